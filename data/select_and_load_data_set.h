@@ -1,0 +1,10 @@
+#pragma once
+
+#include "app/program.h"
+
+namespace zelvora {
+
+// Lists the data sets, takes a data-set number and a window, and loads it.
+void SelectAndLoadDataSet(Program& program);
+
+}  // namespace zelvora

@@ -1,0 +1,108 @@
+// Files as the program logic sees them: text files read item by item, a line
+// written, fixed-length record files, and one rule for every failure.
+// One file is open at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvora {
+
+// One open file of the disk, for reading at any offset.
+class DiskFile {
+ public:
+  virtual ~DiskFile() = default;
+  virtual std::uint64_t Size() const = 0;
+  // Reads up to `count` bytes at `offset`; returns how many were read.
+  virtual std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t count) = 0;
+};
+
+// The disk under Files: the real one, or an in-memory twin in tests.
+class Disk {
+ public:
+  virtual ~Disk() = default;
+  // Opens an existing file for reading; null with the reason in `why`.
+  virtual std::unique_ptr<DiskFile> OpenRead(const std::string& path, std::string& why) = 0;
+  // Creates the file or empties it.
+  virtual bool Create(const std::string& path, std::string& why) = 0;
+  virtual bool Append(const std::string& path, std::string_view text, std::string& why) = 0;
+};
+
+// The disk of this machine, names used as given (relative to the working directory).
+Disk& RealDisk();
+
+// A disk held in memory: file name to content.
+class MemoryDisk : public Disk {
+ public:
+  std::unique_ptr<DiskFile> OpenRead(const std::string& path, std::string& why) override;
+  bool Create(const std::string& path, std::string& why) override;
+  bool Append(const std::string& path, std::string_view text, std::string& why) override;
+  std::map<std::string, std::string>& files() { return files_; }
+
+ private:
+  std::map<std::string, std::string> files_;
+};
+
+struct FileFailure {
+  std::string file;  // the full name, as built
+  std::string why;   // what went wrong, for people
+};
+
+// The file-error rule: called for every failure. Returns true when the failed
+// operation is to be tried again, false to go on after it with nothing read.
+using FileErrorRule = std::function<bool(const FileFailure&)>;
+
+class Files {
+ public:
+  explicit Files(Disk& disk) : disk_(disk) {}
+
+  // Puts a rule in force; returns the one it replaces.
+  FileErrorRule ArmErrorRule(FileErrorRule rule);
+
+  // Every name is `directory + name`, nothing inserted. The directory is read
+  // again when a failed operation is tried again, so a newly typed path counts.
+  void OpenForReading(const std::string& directory, std::string_view name);
+  // The next item: it ends at a comma or a line end, blanks around it are
+  // dropped, and a double-quoted item may hold commas. Past the end: 0 or "".
+  float ReadNumber();
+  std::string ReadText();
+  bool AtEndOfFile() const;
+
+  void OpenForWriting(const std::string& directory, std::string_view name);
+  void WriteLine(std::string_view text);
+
+  // Records of `length` bytes, numbered from 1. Outside 1..32767 is a failure.
+  void OpenRecordFile(const std::string& directory, std::string_view name, std::int32_t length);
+  // A record below 1 or past the end reads as all zero bytes.
+  void ReadRecord(std::int32_t k);
+  std::int16_t RecordInteger() const;     // bytes 1-2, little-endian
+  float RecordReal(std::int32_t field) const;  // bytes 4k-3..4k, IEEE single, little-endian
+
+  void CloseAll();
+
+ private:
+  enum class Mode { kNone, kText, kWrite, kRecords };
+  // Runs `attempt` until it succeeds or the rule says go on; attempt returns
+  // the failure, if any.
+  void WithRule(const std::function<std::optional<FileFailure>()>& attempt);
+  std::optional<FileFailure> TryOpenText(const std::string& path);
+  std::string NextItem();
+
+  Disk& disk_;
+  FileErrorRule rule_;
+  Mode mode_ = Mode::kNone;
+  std::string path_;
+  std::string text_;
+  std::size_t textPos_ = 0;
+  std::unique_ptr<DiskFile> records_;
+  std::int32_t recordLength_ = 0;
+  std::vector<char> record_;
+};
+
+}  // namespace zelvora
