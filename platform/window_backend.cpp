@@ -1,0 +1,236 @@
+// SDL2 window back end.
+//
+// Supports:
+//  - the 640x480 16-colour surface, turned into RGB only when presented, drawn
+//    with nearest-neighbour scaling at the largest whole factor that fits the
+//    window and letterboxed in black; a window smaller than 640x480 (full
+//    screen on a small display) gets the largest picture of the right shape;
+//  - a resizable window titled "Zelvora", first opened at the largest whole
+//    multiple of 640x480 that fits the display, never resized below 640x480;
+//  - Alt+Enter toggles full screen (desktop resolution); the program never
+//    sees that key;
+//  - redrawing on expose, resize and lost render targets while a key is
+//    awaited; the wait sleeps in SDL_WaitEvent, so an idle window uses no CPU;
+//  - keys: typed text (SDL_TEXTINPUT) as code page 437, one code per
+//    character, 0 for a character code page 437 lacks; Enter (and keypad
+//    Enter) 13, Esc 27, Backspace 8, Tab 9; function, cursor and editing keys,
+//    and the keypad with Num Lock off, 0. A key that types text is delivered
+//    once, through its text;
+//  - closing the window (or SIGINT/SIGTERM, which SDL turns into a quit)
+//    throws ProgramEnd.
+//
+// Lacks: mouse input, sound, the clipboard, display of input-method
+// composition (only committed text arrives), Ctrl+letter combinations (they
+// deliver nothing), remembering the window's size or place between runs.
+#include "platform/window_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/font.h"
+#include "platform/palette.h"
+
+namespace zelvora {
+namespace {
+
+// Room left for a title bar and panels when choosing the first window size.
+constexpr int kDecorationMargin = 64;
+
+std::uint8_t UnicodeToCp437(char32_t c) {
+  if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
+  for (int code = 0x80; code <= 0xFF; ++code) {
+    if (Cp437ToUnicode(static_cast<std::uint8_t>(code)) == c) return static_cast<std::uint8_t>(code);
+  }
+  return 0;
+}
+
+// Decodes one UTF-8 character at `s`, advancing it; U+FFFD for a bad sequence.
+char32_t NextCodePoint(const unsigned char*& s) {
+  const unsigned char lead = *s++;
+  int extra = 0;
+  char32_t c = 0;
+  if (lead < 0x80) return lead;
+  if ((lead & 0xE0) == 0xC0) extra = 1, c = lead & 0x1F;
+  else if ((lead & 0xF0) == 0xE0) extra = 2, c = lead & 0x0F;
+  else if ((lead & 0xF8) == 0xF0) extra = 3, c = lead & 0x07;
+  else return 0xFFFD;
+  for (; extra > 0; --extra) {
+    if ((*s & 0xC0) != 0x80) return 0xFFFD;  // stops at the terminating 0 too
+    c = (c << 6) | (*s++ & 0x3F);
+  }
+  return c;
+}
+
+bool IsKeypadDigit(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_KP_0: case SDLK_KP_1: case SDLK_KP_2: case SDLK_KP_3: case SDLK_KP_4:
+    case SDLK_KP_5: case SDLK_KP_6: case SDLK_KP_7: case SDLK_KP_8: case SDLK_KP_9:
+    case SDLK_KP_PERIOD:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Keys that type no text but still count as a key press (code 0).
+bool IsSilentKey(SDL_Keycode key) {
+  if (key >= SDLK_F1 && key <= SDLK_F12) return true;
+  if (key >= SDLK_F13 && key <= SDLK_F24) return true;
+  switch (key) {
+    case SDLK_UP: case SDLK_DOWN: case SDLK_LEFT: case SDLK_RIGHT:
+    case SDLK_HOME: case SDLK_END: case SDLK_PAGEUP: case SDLK_PAGEDOWN:
+    case SDLK_INSERT: case SDLK_DELETE: case SDLK_PAUSE: case SDLK_PRINTSCREEN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The code a key press delivers by itself, or -1 when it delivers nothing
+// (modifiers, and keys whose character arrives as text input).
+int KeyDownCode(const SDL_Keysym& key) {
+  switch (key.sym) {
+    case SDLK_RETURN: case SDLK_RETURN2: case SDLK_KP_ENTER: return kEnterKey;
+    case SDLK_ESCAPE: return kEscKey;
+    case SDLK_BACKSPACE: return kBackspaceKey;
+    case SDLK_TAB: return 9;
+    default: break;
+  }
+  if (IsSilentKey(key.sym)) return 0;
+  // With Num Lock off the keypad digits move the cursor and type nothing.
+  if (IsKeypadDigit(key.sym) && (key.mod & KMOD_NUM) == 0) return 0;
+  return -1;
+}
+
+}  // namespace
+
+WindowBackend::WindowBackend() : rgb_(kScreenWidth * kScreenHeight) {
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(SDL_GetError(), true);
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "dummy" || driver == "offscreen") {
+    SDL_Quit();
+    throw WindowUnavailable("video driver " + driver + " shows nothing", true);
+  }
+
+  int factor = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    factor = std::max(1, std::min(usable.w / kScreenWidth,
+                                  (usable.h - kDecorationMargin) / kScreenHeight));
+  }
+  window_ = SDL_CreateWindow("Zelvora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kScreenWidth * factor, kScreenHeight * factor, SDL_WINDOW_RESIZABLE);
+  if (window_) {
+    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  }
+  if (renderer_) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 kScreenWidth, kScreenHeight);
+  }
+  if (!texture_) {
+    const std::string why = SDL_GetError();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw WindowUnavailable(why, false);
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_StartTextInput();
+}
+
+WindowBackend::~WindowBackend() {
+  SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void WindowBackend::Upload(const Surface& screen) {
+  const Surface::Pixels& pixels = screen.pixels();
+  for (std::size_t i = 0; i < pixels.size(); ++i) rgb_[i] = kPalette[pixels[i] & 0x0F];
+  SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kScreenWidth * sizeof(std::uint32_t));
+}
+
+void WindowBackend::Draw() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const int factor = std::min(w / kScreenWidth, h / kScreenHeight);
+  SDL_Rect target;
+  if (factor >= 1) {
+    target.w = kScreenWidth * factor;
+    target.h = kScreenHeight * factor;
+  } else if (w * kScreenHeight < h * kScreenWidth) {
+    target.w = w;
+    target.h = w * kScreenHeight / kScreenWidth;
+  } else {
+    target.w = h * kScreenWidth / kScreenHeight;
+    target.h = h;
+  }
+  target.x = (w - target.w) / 2;
+  target.y = (h - target.h) / 2;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowBackend::ToggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void WindowBackend::QueueText(const char* utf8) {
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+  while (*s) pending_.push_back(UnicodeToCp437(NextCodePoint(s)));
+}
+
+std::uint8_t WindowBackend::WaitKey(const Surface& screen) {
+  Upload(screen);
+  Draw();
+  while (pending_.empty()) {
+    SDL_Event event;
+    if (!SDL_WaitEvent(&event)) throw std::runtime_error(SDL_GetError());
+    switch (event.type) {
+      case SDL_QUIT:
+        throw ProgramEnd{};
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramEnd{};
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Draw();
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        Upload(screen);
+        Draw();
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keysym& key = event.key.keysym;
+        const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+        if (enter && (key.mod & KMOD_ALT) != 0) {
+          if (!event.key.repeat) ToggleFullScreen();
+          break;
+        }
+        const int code = KeyDownCode(key);
+        if (code >= 0) pending_.push_back(static_cast<std::uint8_t>(code));
+        break;
+      }
+      case SDL_TEXTINPUT:
+        QueueText(event.text.text);
+        break;
+      default:
+        break;
+    }
+  }
+  const std::uint8_t code = pending_.front();
+  pending_.pop_front();
+  return code;
+}
+
+void WindowBackend::ProgramEnded(const Surface&) {}
+
+}  // namespace zelvora
