@@ -103,11 +103,41 @@ int KeyDownCode(const SDL_Keysym& key) {
   return -1;
 }
 
+// The video drivers worth trying, in SDL's order: those that show a window.
+// The off-screen and dummy drivers would open a window nobody sees, and
+// Wayland cannot connect without XDG_RUNTIME_DIR (its library would only
+// print a complaint of its own).
+std::string VisibleDrivers() {
+  const bool waylandPossible = SDL_getenv("XDG_RUNTIME_DIR") != nullptr;
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy") continue;
+    if (name == "wayland" && !waylandPossible) continue;
+    if (!list.empty()) list += ',';
+    list += name;
+  }
+  return list;
+}
+
+// Why SDL found no display, in the user's terms where the environment tells.
+std::string NoDisplayReason() {
+  const char* x11 = SDL_getenv("DISPLAY");
+  if (x11 && *x11) return std::string("cannot connect to X display ") + x11;
+  if (!SDL_getenv("WAYLAND_DISPLAY")) return "DISPLAY is not set";
+  return SDL_GetError();
+}
+
 }  // namespace
 
 WindowBackend::WindowBackend() : rgb_(kScreenWidth * kScreenHeight) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(SDL_GetError(), true);
+  if (!SDL_getenv("SDL_VIDEODRIVER")) {
+    const std::string drivers = VisibleDrivers();
+    if (drivers.empty()) throw WindowUnavailable("no video driver", true);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowUnavailable(NoDisplayReason(), true);
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if (driver == "dummy" || driver == "offscreen") {
     SDL_Quit();
