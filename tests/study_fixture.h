@@ -1,0 +1,87 @@
+// A Program on an in-memory disk whose keys come from a string, with a loaded
+// window set up by hand, for tests of the indicator panel and the studies.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace zelvora::testing {
+
+// Hands out the characters of a string as key presses; ends the program when
+// none are left.
+class StringKeys : public KeySource {
+ public:
+  explicit StringKeys(std::string keys = {}) : keys_(std::move(keys)) {}
+  void Type(std::string keys) { keys_ = std::move(keys), next_ = 0; }
+  std::size_t left() const { return keys_.size() - next_; }
+
+  std::uint8_t WaitKey(const Surface&) override {
+    if (next_ >= keys_.size()) throw ProgramEnd{};
+    return static_cast<std::uint8_t>(keys_[next_++]);
+  }
+  void ProgramEnded(const Surface&) override {}
+
+ private:
+  std::string keys_;
+  std::size_t next_ = 0;
+};
+
+// One day of a hand-made window.
+struct TestBar {
+  float high = 0.0f, low = 0.0f, close = 0.0f;
+};
+
+struct StudyBench {
+  StringKeys keys;
+  Console console{keys};
+  MemoryDisk disk;
+  Files files{disk};
+  Program program{console, files, {}, {}};
+
+  StudyBench() { console.EnterGraphicsMode(); }
+
+  // Loads the window first..first + bars.size() - 1 and sets the state the
+  // chart would leave: window length, last record, extremes and bar spacing.
+  void Load(std::int32_t first, const std::vector<TestBar>& bars, std::int16_t spacing) {
+    const auto last = first + static_cast<std::int32_t>(bars.size()) - 1;
+    program.series.Reset(first, last);
+    float highest = bars.front().high, lowest = bars.front().low;
+    for (std::size_t k = 0; k < bars.size(); ++k) {
+      const auto r = first + static_cast<std::int32_t>(k);
+      program.series.high(r) = bars[k].high;
+      program.series.low(r) = bars[k].low;
+      program.series.close(r) = bars[k].close;
+      if (bars[k].high > highest) highest = bars[k].high;
+      if (bars[k].low < lowest) lowest = bars[k].low;
+    }
+    program.state.lastRecord = static_cast<float>(last);
+    program.state.windowLength = static_cast<std::int16_t>(last - first);
+    program.state.barSpacing = spacing;
+    program.state.highestHigh = highest;
+    program.state.lowestLow = lowest;
+  }
+
+  // A window of closes only, high and low at the close.
+  void LoadCloses(std::int32_t first, const std::vector<float>& closes, std::int16_t spacing) {
+    std::vector<TestBar> bars;
+    for (float c : closes) bars.push_back({c, c, c});
+    Load(first, bars, spacing);
+  }
+
+  int At(int x, int y) const { return console.screen().At(x, y); }
+  // Pixels of `colour` in the rectangle, both corners included.
+  int Count(int x1, int y1, int x2, int y2, int colour) const {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += At(x, y) == colour;
+    return n;
+  }
+};
+
+}  // namespace zelvora::testing
