@@ -85,6 +85,9 @@ class Files {
   float RecordReal(std::int32_t field) const;  // bytes 4k-3..4k, IEEE single, little-endian
 
   void CloseAll();
+  bool IsOpen() const { return mode_ != Mode::kNone; }
+  // Hands a failure that the caller found in a file's content to the rule.
+  void ReportFailure(const FileFailure& failure);
 
  private:
   enum class Mode { kNone, kText, kWrite, kRecords };

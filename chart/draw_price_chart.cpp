@@ -1,0 +1,113 @@
+// The chart screen: a double-line frame, the separator, one high-low-close bar
+// per record from the newest at the right, the month strip and the labels.
+// Drawn by the main menu after a load and again by the chart key D.
+#include "chart/draw_price_chart.h"
+
+#include "platform/numbers.h"
+
+namespace zelvora {
+namespace {
+
+constexpr char kCornerTopLeft = '\xC9', kCornerTopRight = '\xBB';
+constexpr char kCornerBottomLeft = '\xC8', kCornerBottomRight = '\xBC';
+constexpr char kSide = '\xBA', kEdge = '\xCD';
+constexpr const char* kMonthLetters = "JFMAMJJASOND";
+
+void PrintAt(Console& console, int row, int column, std::string_view text) {
+  console.Locate(row, column);
+  console.Print(text);
+}
+
+// The pixel row of a price: floor(y + 0.5), so an exact half goes down.
+float RowOf(const AppState& state, float price) { return FloorOf(ChartY(state, price) + 0.5f); }
+
+// The tick and letter of a month change at `barX`; the letter names the month
+// of `monthKey` (YYMM) and is left out where no cell or letter fits.
+void MarkMonth(Console& console, std::int16_t barX, float monthKey) {
+  const float year = FloorOf(monthKey / 100.0f);
+  const float month = monthKey - 100.0f * year;
+  console.Line(barX, 121, barX, 126, kRed);
+  const int column = static_cast<int>(FloorOf(barX / 8.0f)) - 1;
+  if (column < 1 || !(month >= 1.0f && month <= 12.0f)) return;
+  console.Locate(9, column);
+  console.PrintLine(std::string(1, kMonthLetters[RoundToInt16(month) - 1]));
+}
+
+void PrintLabels(Program& program) {
+  Console& console = program.console;
+  const AppState& state = program.state;
+  PrintAt(console, 1, 3, " Graph of " + UpperCase(state.dataSetName) + " ");
+  PrintAt(console, 9, 3, " Max ");
+  console.PrintNumber(state.highestHigh);
+  PrintAt(console, 29, 65, " Min ");
+  console.PrintNumber(state.lowestLow);
+  PrintAt(console, 30, 68, " (M)enu ");
+}
+
+}  // namespace
+
+float ChartY(const AppState& state, float price) {
+  const float range = state.highestHigh - state.lowestLow;
+  const float factor = range == 0.0f ? 0.0f : -240.0f / range;
+  return (price - state.highestHigh) * factor + 150.0f;
+}
+
+std::int16_t BarSpacing(std::int16_t windowLength) {
+  return RoundToInt16(640.0f / static_cast<float>(windowLength));
+}
+
+void DrawFrame(Program& program, std::int16_t left, std::int16_t right, std::int16_t top,
+               std::int16_t bottom) {
+  Console& console = program.console;
+  PrintAt(console, top, left, std::string(1, kCornerTopLeft));
+  console.EndLine();
+  PrintAt(console, top, right, std::string(1, kCornerTopRight));
+  console.EndLine();
+  PrintAt(console, bottom, left, std::string(1, kCornerBottomLeft));
+  PrintAt(console, bottom, right, std::string(1, kCornerBottomRight));
+  for (int r = top + 1; r <= bottom - 1; ++r) {
+    PrintAt(console, r, left, std::string(1, kSide));
+    PrintAt(console, r, right, std::string(1, kSide));
+  }
+  const std::string edge = Repeat(right - left - 1, kEdge);
+  PrintAt(console, top, left + 1, edge);
+  console.EndLine();
+  PrintAt(console, bottom, left + 1, edge);  // the bottom row never ends the line
+}
+
+void DrawPriceChart(Program& program) {
+  Console& console = program.console;
+  AppState& state = program.state;
+  PriceSeries& series = program.series;
+  console.ClearScreen();
+  DrawFrame(program, 1, 80, 1, 30);
+  console.Line(6, 120, 633, 120, kCyan);
+  std::int16_t barX = 630;
+  const float last = state.lastRecord;
+  float previousKey = FloorOf(series.date(RoundToInt32(last)) / 100.0f);
+  const std::int16_t spacing = BarSpacing(state.windowLength);
+  state.barSpacing = spacing;
+  const float first = last - state.windowLength;
+  for (float i = last; i >= first; i -= 1.0f) {
+    barX = static_cast<std::int16_t>(barX - spacing);
+    if (barX < 10) break;
+    const std::int32_t r = RoundToInt32(i);
+    const float key = FloorOf(series.date(r) / 100.0f);
+    int stripColour = kBrown;
+    if (key != previousKey) {
+      stripColour = kRed;
+      previousKey = key;
+      MarkMonth(console, barX, previousKey);
+    }
+    console.SetPixel(barX, 121, stripColour);
+    console.Line(barX, RowOf(state, series.high(r)), barX, RowOf(state, series.low(r)), kCyan);
+    if (state.fieldsPerRecord == 7.0f) console.SetPixel(barX - 1, RowOf(state, series.open(r)), kWhite);
+    const float closeRow = RowOf(state, series.close(r));
+    console.SetPixel(barX + 1, closeRow, kWhite);
+    series.closeY(r) = closeRow;
+    series.barX(r) = barX;
+  }
+  PrintLabels(program);
+}
+
+}  // namespace zelvora

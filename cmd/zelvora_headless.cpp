@@ -1,0 +1,102 @@
+// zelvora-headless: the program with keys from a script and the screen written
+// to PNG and text snapshots. For tests, batch pictures and scripting.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/main_menu.h"
+#include "app/program.h"
+#include "platform/script_backend.h"
+
+#ifndef ZELVORA_VERSION
+#define ZELVORA_VERSION "1.0.0"
+#endif
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zelvora-headless --script FILE [--out DIR]\n"
+    "       zelvora-headless --help | --version\n"
+    "\n"
+    "Runs Zelvora in the working directory with keys from FILE and writes the\n"
+    "screen as DIR/NAME.png and DIR/NAME.txt (DIR defaults to the current one).\n"
+    "\n"
+    "Script: every character is one key press; line breaks are ignored.\n"
+    "  {enter} {esc} {bs} {tab}   Enter, Esc, Backspace, Tab\n"
+    "  {f1}..{f12} {up} {down} {left} {right} {home} {end}   keys with no character\n"
+    "  {snap NAME}                snapshot of the screen at the next wait for a key\n"
+    "  {{                         a literal {\n"
+    "When the script runs out, final.png and final.txt are written and the\n"
+    "program stops.\n"
+    "\n"
+    "Exit status: 0 when the script ended or the program ended, 2 for a bad\n"
+    "command line or a malformed script, 1 for any other failure.\n"
+    "See man zelvora-headless.\n";
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "zelvora-headless: %s; try zelvora-headless --help\n", problem);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string scriptPath;
+  std::filesystem::path outDir = ".";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::puts("zelvora-headless " ZELVORA_VERSION);
+      return 0;
+    }
+    if ((arg == "--script" || arg == "--out") && i + 1 < argc) {
+      if (arg == "--script") scriptPath = argv[++i];
+      else outDir = argv[++i];
+      continue;
+    }
+    return Usage(("unexpected argument '" + arg + "'").c_str());
+  }
+  if (scriptPath.empty()) return Usage("--script FILE is required");
+
+  std::ifstream in(scriptPath, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "zelvora-headless: cannot read script %s\n", scriptPath.c_str());
+    return 2;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::vector<zelvora::ScriptStep> steps;
+  std::string error;
+  if (!zelvora::ParseScript(text.str(), steps, error)) {
+    std::fprintf(stderr, "zelvora-headless: %s: %s\n", scriptPath.c_str(), error.c_str());
+    return 2;
+  }
+  std::error_code made;
+  std::filesystem::create_directories(outDir, made);
+
+  try {
+    zelvora::ScriptBackend script(std::move(steps), outDir);
+    zelvora::Console console(script);
+    zelvora::Files files(zelvora::RealDisk());
+    zelvora::Program program{console, files, {}, {}};
+    try {
+      zelvora::RunZelvora(program);
+      console.Finish();
+    } catch (const zelvora::ProgramEnd&) {
+      // The script ran out; the back end has written the final snapshot.
+    }
+    files.CloseAll();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zelvora-headless: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

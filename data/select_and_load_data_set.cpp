@@ -1,0 +1,137 @@
+// The first step of every visit to the chart screen (main menu key C): lists
+// the data sets of the directory file, takes a data-set number and a window of
+// at most 300 days, and loads that window into the price series.
+#include "data/select_and_load_data_set.h"
+
+#include <vector>
+
+#include "platform/numbers.h"
+
+namespace zelvora {
+namespace {
+
+constexpr int kMaxWindow = 300;
+
+// Opens the directory file and reads its count; a count below 1 counts as a
+// failed open, so the user can point the data path elsewhere.
+float ReadDataSetCount(Program& program) {
+  Files& files = program.files;
+  float count = 0.0f;
+  while (count < 1.0f) {
+    files.OpenForReading(program.state.dataPath, "BASENAME");
+    count = files.ReadNumber();
+    if (count < 1.0f && files.IsOpen()) {
+      files.ReportFailure({program.state.dataPath + "BASENAME", "holds no count of data sets"});
+    }
+  }
+  return count;
+}
+
+// Lists the names in blocks of nine: column 5, 23, 41, 59 ...; entry 0 stays empty.
+std::vector<std::string> ListDataSets(Program& program, float count) {
+  Console& console = program.console;
+  Files& files = program.files;
+  std::vector<std::string> names(1);
+  float column = 5.0f, rowBase = 3.0f;
+  for (float i = 1.0f; i <= count && !files.AtEndOfFile(); i += 1.0f) {
+    names.push_back(files.ReadText());
+    console.Locate(RoundToInt16(2.0f * i + rowBase), RoundToInt16(column));
+    console.PrintLine("<" + NumberText(i) + " >  " + names.back());
+    if (RoundToInt32(i) % 9 == 0) {
+      column = column + 18.0f;
+      rowBase = rowBase - 18.0f;
+    }
+  }
+  files.CloseAll();
+  return names;
+}
+
+void SayWrongFileName(Console& console) {
+  console.Locate(28, 23);
+  console.PrintLine("Wrong file name - please re-enter!");
+}
+
+// Asks for a data-set number until its record file reports records; leaves
+// that record file open and returns its records-available count.
+std::int16_t ChooseDataSet(Program& program, const std::vector<std::string>& names) {
+  Console& console = program.console;
+  Files& files = program.files;
+  AppState& state = program.state;
+  std::int16_t available = 0;
+  while (available == 0) {
+    console.Locate(2, 23);
+    const std::int16_t number = console.PromptInteger("Enter file number to chart -> ");
+    if (number < 0 || number >= static_cast<int>(names.size())) {
+      SayWrongFileName(console);  // no such entry: no file is touched
+      continue;
+    }
+    state.dataSetName = names[static_cast<std::size_t>(number)];
+    files.OpenForReading(state.dataPath, state.dataSetName + ".hdr");
+    state.fieldsPerRecord = files.ReadNumber();
+    files.CloseAll();
+    files.OpenRecordFile(state.dataPath, state.dataSetName + ".ndx",
+                         RoundToInt32(4.0f * state.fieldsPerRecord));
+    files.ReadRecord(1);
+    available = files.RecordInteger();
+    if (available == 0) {
+      SayWrongFileName(console);
+      files.CloseAll();
+    }
+  }
+  return available;
+}
+
+// Asks for start and end until they form a window of 1 to 300 days.
+void ChooseWindow(Program& program, std::int16_t available) {
+  Console& console = program.console;
+  std::int16_t start = 100, end = 10;
+  while (!(start < end && end - start <= kMaxWindow)) {
+    console.Locate(3, 12);
+    console.PrintNumber(available);
+    console.Print(" records available (max = 300)  ");
+    start = console.PromptInteger("Start: ");
+    console.Locate(3, 60);
+    end = console.PromptInteger("End: ");
+  }
+  program.state.windowLength = static_cast<std::int16_t>(end - start);
+  program.state.lastRecord = end;
+}
+
+void LoadWindow(Program& program) {
+  AppState& state = program.state;
+  PriceSeries& series = program.series;
+  Files& files = program.files;
+  const float last = state.lastRecord;
+  series.Reset(RoundToInt32(last - state.windowLength), RoundToInt32(last));
+  float highest = 0.0f, lowest = 1000000.0f;
+  for (float r = last - state.windowLength; r <= last; r += 1.0f) {
+    const std::int32_t i = RoundToInt32(r);
+    files.ReadRecord(i);
+    std::int32_t k = 1;
+    series.date(i) = files.RecordReal(k++);
+    if (state.fieldsPerRecord == 7.0f) series.open(i) = files.RecordReal(k++);
+    series.high(i) = files.RecordReal(k++);
+    series.low(i) = files.RecordReal(k++);
+    series.close(i) = files.RecordReal(k);
+    if (series.high(i) > highest) highest = series.high(i);
+    if (series.low(i) < lowest) lowest = series.low(i);
+  }
+  state.highestHigh = highest;
+  state.lowestLow = lowest;
+  files.CloseAll();
+}
+
+}  // namespace
+
+void SelectAndLoadDataSet(Program& program) {
+  Console& console = program.console;
+  console.ClearScreen();
+  console.Box(2, 2, 630, 360, kCyan);
+  const float count = ReadDataSetCount(program);
+  const std::vector<std::string> names = ListDataSets(program, count);
+  const std::int16_t available = ChooseDataSet(program, names);
+  ChooseWindow(program, available);
+  LoadWindow(program);
+}
+
+}  // namespace zelvora

@@ -1,0 +1,265 @@
+// Files: text items, lines, record files, and the one rule every failure goes to.
+#include "platform/files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/numbers.h"
+
+namespace zelvora {
+namespace {
+
+// Text files that the program reads are small; this bounds memory on odd input.
+constexpr std::size_t kLargestTextFile = 16u << 20;
+
+class RealFile : public DiskFile {
+ public:
+  RealFile(std::FILE* file, std::uint64_t size) : file_(file), size_(size) {}
+  ~RealFile() override { std::fclose(file_); }
+  std::uint64_t Size() const override { return size_; }
+  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t count) override {
+    if (offset >= size_ || fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return 0;
+    return std::fread(buffer, 1, count, file_);
+  }
+
+ private:
+  std::FILE* file_;
+  std::uint64_t size_;
+};
+
+class RealDiskImpl : public Disk {
+ public:
+  std::unique_ptr<DiskFile> OpenRead(const std::string& path, std::string& why) override {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+      why = std::strerror(errno);
+      return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+      why = "not a regular file";
+      return nullptr;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+      why = std::strerror(errno);
+      return nullptr;
+    }
+    return std::make_unique<RealFile>(file, static_cast<std::uint64_t>(info.st_size));
+  }
+  bool Create(const std::string& path, std::string& why) override { return Write(path, "wb", {}, why); }
+  bool Append(const std::string& path, std::string_view text, std::string& why) override {
+    return Write(path, "ab", text, why);
+  }
+
+ private:
+  static bool Write(const std::string& path, const char* mode, std::string_view text, std::string& why) {
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    if (!file) {
+      why = std::strerror(errno);
+      return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) why = std::strerror(errno);
+    return written && closed;
+  }
+};
+
+class MemoryFile : public DiskFile {
+ public:
+  explicit MemoryFile(std::string content) : content_(std::move(content)) {}
+  std::uint64_t Size() const override { return content_.size(); }
+  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t count) override {
+    if (offset >= content_.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(count, content_.size() - offset);
+    std::memcpy(buffer, content_.data() + offset, n);
+    return n;
+  }
+
+ private:
+  std::string content_;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+Disk& RealDisk() {
+  static RealDiskImpl disk;
+  return disk;
+}
+
+std::unique_ptr<DiskFile> MemoryDisk::OpenRead(const std::string& path, std::string& why) {
+  auto it = files_.find(path);
+  if (it == files_.end()) {
+    why = "No such file or directory";
+    return nullptr;
+  }
+  return std::make_unique<MemoryFile>(it->second);
+}
+
+bool MemoryDisk::Create(const std::string& path, std::string&) {
+  files_[path].clear();
+  return true;
+}
+
+bool MemoryDisk::Append(const std::string& path, std::string_view text, std::string&) {
+  files_[path].append(text);
+  return true;
+}
+
+FileErrorRule Files::ArmErrorRule(FileErrorRule rule) {
+  std::swap(rule, rule_);
+  return rule;
+}
+
+void Files::WithRule(const std::function<std::optional<FileFailure>()>& attempt) {
+  for (;;) {
+    const auto failure = attempt();
+    if (!failure || !rule_ || !rule_(*failure)) return;
+  }
+}
+
+void Files::OpenForReading(const std::string& directory, std::string_view name) {
+  WithRule([&]() -> std::optional<FileFailure> {
+    CloseAll();
+    path_ = directory + std::string(name);
+    std::string why;
+    auto file = disk_.OpenRead(path_, why);
+    if (!file) return FileFailure{path_, "cannot be opened: " + why};
+    const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(file->Size(), kLargestTextFile));
+    text_.assign(size, '\0');
+    text_.resize(file->ReadAt(0, text_.data(), size));
+    textPos_ = 0;
+    mode_ = Mode::kText;
+    return std::nullopt;
+  });
+}
+
+std::string Files::NextItem() {
+  std::string item;
+  WithRule([&]() -> std::optional<FileFailure> {
+    if (mode_ != Mode::kText) return FileFailure{path_, "is not open for reading"};
+    const std::string& t = text_;
+    std::size_t& p = textPos_;
+    while (p < t.size() && IsBlank(t[p])) ++p;
+    if (p < t.size() && t[p] == '"') {
+      const std::size_t close = t.find('"', p + 1);
+      const std::size_t end = close == std::string::npos ? t.size() : close;
+      item = t.substr(p + 1, end - p - 1);
+      p = std::min(end + 1, t.size());
+      while (p < t.size() && t[p] != ',' && t[p] != '\n' && t[p] != '\r') ++p;
+    } else {
+      const std::size_t start = p;
+      while (p < t.size() && t[p] != ',' && t[p] != '\n' && t[p] != '\r') ++p;
+      item = t.substr(start, p - start);
+      while (!item.empty() && IsBlank(item.back())) item.pop_back();
+    }
+    // Step over the item's end: a comma, LF, CR or CRLF.
+    if (p < t.size() && t[p] == '\r') ++p;
+    if (p < t.size() && (t[p] == ',' || t[p] == '\n')) ++p;
+    return std::nullopt;
+  });
+  return item;
+}
+
+float Files::ReadNumber() {
+  float value = 0.0f;
+  if (!ParseReal(NextItem(), value)) value = 0.0f;
+  return value;
+}
+
+std::string Files::ReadText() { return NextItem(); }
+
+bool Files::AtEndOfFile() const {
+  if (mode_ != Mode::kText) return true;
+  return std::all_of(text_.begin() + static_cast<std::ptrdiff_t>(textPos_), text_.end(),
+                     [](char c) { return IsBlank(c) || c == '\n' || c == '\r'; });
+}
+
+void Files::OpenForWriting(const std::string& directory, std::string_view name) {
+  WithRule([&]() -> std::optional<FileFailure> {
+    CloseAll();
+    path_ = directory + std::string(name);
+    std::string why;
+    if (!disk_.Create(path_, why)) return FileFailure{path_, "cannot be written: " + why};
+    mode_ = Mode::kWrite;
+    return std::nullopt;
+  });
+}
+
+void Files::WriteLine(std::string_view text) {
+  WithRule([&]() -> std::optional<FileFailure> {
+    if (mode_ != Mode::kWrite) return FileFailure{path_, "is not open for writing"};
+    std::string why;
+    if (!disk_.Append(path_, std::string(text) + "\n", why)) {
+      return FileFailure{path_, "cannot be written: " + why};
+    }
+    return std::nullopt;
+  });
+}
+
+void Files::OpenRecordFile(const std::string& directory, std::string_view name, std::int32_t length) {
+  WithRule([&]() -> std::optional<FileFailure> {
+    CloseAll();
+    path_ = directory + std::string(name);
+    if (length < 1 || length > 32767) {
+      return FileFailure{path_, "has no usable record length (" + std::to_string(length) + ")"};
+    }
+    std::string why;
+    records_ = disk_.OpenRead(path_, why);
+    if (!records_) return FileFailure{path_, "cannot be opened: " + why};
+    recordLength_ = length;
+    record_.assign(static_cast<std::size_t>(length), 0);
+    mode_ = Mode::kRecords;
+    return std::nullopt;
+  });
+}
+
+void Files::ReadRecord(std::int32_t k) {
+  WithRule([&]() -> std::optional<FileFailure> {
+    if (mode_ != Mode::kRecords) {
+      std::fill(record_.begin(), record_.end(), 0);
+      return FileFailure{path_, "is not open as a record file"};
+    }
+    std::fill(record_.begin(), record_.end(), 0);
+    if (k >= 1) {
+      const std::uint64_t offset = static_cast<std::uint64_t>(k - 1) * static_cast<std::uint64_t>(recordLength_);
+      records_->ReadAt(offset, record_.data(), record_.size());
+    }
+    return std::nullopt;
+  });
+}
+
+std::int16_t Files::RecordInteger() const {
+  if (record_.size() < 2) return 0;
+  const auto lo = static_cast<std::uint8_t>(record_[0]), hi = static_cast<std::uint8_t>(record_[1]);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | hi << 8));
+}
+
+float Files::RecordReal(std::int32_t field) const {
+  const std::int64_t start = 4 * static_cast<std::int64_t>(field) - 4;
+  if (start < 0 || start + 4 > static_cast<std::int64_t>(record_.size())) return 0.0f;
+  std::uint32_t bits = 0;
+  for (int b = 3; b >= 0; --b) bits = bits << 8 | static_cast<std::uint8_t>(record_[static_cast<std::size_t>(start + b)]);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void Files::ReportFailure(const FileFailure& failure) {
+  if (rule_) rule_(failure);
+}
+
+void Files::CloseAll() {
+  mode_ = Mode::kNone;
+  records_.reset();
+  text_.clear();
+  textPos_ = 0;
+}
+
+}  // namespace zelvora

@@ -1,0 +1,94 @@
+// The text dump and the snapshot files.
+#include "platform/snapshot.h"
+
+#include <array>
+#include <fstream>
+#include <unordered_map>
+
+#include "platform/font.h"
+
+namespace zelvora {
+namespace {
+
+using Cell = std::array<std::uint8_t, 16>;
+
+struct CellHash {
+  std::size_t operator()(const Cell& c) const {
+    std::size_t h = 1469598103934665603ull;
+    for (std::uint8_t b : c) h = (h ^ b) * 1099511628211ull;
+    return h;
+  }
+};
+
+bool PrintableAscii(int code) { return code >= 32 && code <= 126; }
+
+// Glyph bits to the character shown for them.
+const std::unordered_map<Cell, std::uint8_t, CellHash>& GlyphIndex() {
+  static const auto index = [] {
+    std::unordered_map<Cell, std::uint8_t, CellHash> map;
+    for (int code = 0; code < 256; ++code) {
+      const Cell& glyph = FontGlyph(static_cast<std::uint8_t>(code));
+      auto [it, added] = map.emplace(glyph, static_cast<std::uint8_t>(code));
+      if (!added && PrintableAscii(code) && !PrintableAscii(it->second)) it->second = static_cast<std::uint8_t>(code);
+    }
+    return map;
+  }();
+  return index;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 63));
+  } else {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 63));
+    out += static_cast<char>(0x80 | (c & 63));
+  }
+}
+
+// The character of one cell, or U+00A4 when its pixels match no glyph.
+char32_t ReadCell(const Surface& surface, int row, int column) {
+  Cell bits{};
+  const int left = column * kCellWidth, top = row * kCellHeight;
+  for (int r = 0; r < kCellHeight; ++r) {
+    for (int c = 0; c < kCellWidth; ++c) {
+      const std::uint8_t p = surface.At(left + c, top + r);
+      if (p == 15) bits[r] |= static_cast<std::uint8_t>(0x80 >> c);
+      else if (p != 0) return U'\u00A4';
+    }
+  }
+  const auto& index = GlyphIndex();
+  const auto it = index.find(bits);
+  if (it == index.end()) return U'\u00A4';
+  return it->second == 0 ? U' ' : Cp437ToUnicode(it->second);
+}
+
+}  // namespace
+
+std::string TextDump(const Surface& surface) {
+  std::string out;
+  out.reserve(kTextRows * (kTextColumns * 3 + 1));
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) AppendUtf8(out, ReadCell(surface, row, column));
+    out += '\n';
+  }
+  return out;
+}
+
+bool WriteSnapshot(const Surface& surface, const std::filesystem::path& dir, const std::string& name,
+                   std::string& why) {
+  if (!WritePng(surface.pixels(), dir / (name + ".png"), why)) return false;
+  std::ofstream text(dir / (name + ".txt"), std::ios::binary);
+  text << TextDump(surface);
+  text.close();
+  if (!text) {
+    why = "cannot write " + (dir / (name + ".txt")).string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zelvora

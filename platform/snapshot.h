@@ -1,0 +1,27 @@
+// Snapshots of the surface: a 16-colour PNG and an 80x30 text dump made by
+// matching each cell against the font's glyphs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+
+namespace zelvora {
+
+// 30 lines of 80 characters, UTF-8, each ending in LF. A cell shows the
+// character whose glyph in colour 15 on 0 matches it exactly (printable ASCII
+// first, then the lowest code), or U+00A4 where none does.
+std::string TextDump(const Surface& surface);
+
+// Writes DIR/NAME.png and DIR/NAME.txt; false with the reason on failure.
+bool WriteSnapshot(const Surface& surface, const std::filesystem::path& dir, const std::string& name,
+                   std::string& why);
+
+// A 640x480 4-bit palette PNG at fast compression.
+bool WritePng(const Surface::Pixels& pixels, const std::filesystem::path& path, std::string& why);
+// Reads a 640x480 PNG in the 16 colours back into palette indices.
+bool ReadPng(const std::filesystem::path& path, std::vector<std::uint8_t>& indices, std::string& why);
+
+}  // namespace zelvora
