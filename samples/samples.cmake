@@ -1,0 +1,28 @@
+# The bundled sample data: zelvora-import turns the CSV histories of
+# samples/csv into the data directory samples/data (in the source tree, so that
+# `cd samples && ../build/zelvora` finds it through samples/DEFAULT.PTH).
+# Each import keeps the place of a name BASENAME lists already, so the order
+# stays MSFT, USDCHF, TTRC when the data is built again.
+if(TARGET zelvora-import)
+  set(ZELVORA_SAMPLE_DATA ${CMAKE_CURRENT_LIST_DIR}/data)
+  set(ZELVORA_SAMPLE_CSV ${CMAKE_CURRENT_LIST_DIR}/csv)
+  set(ZELVORA_SAMPLE_FILES ${ZELVORA_SAMPLE_DATA}/BASENAME)
+  set(ZELVORA_SAMPLE_COMMANDS)
+  # data-set name, fields per record, CSV file
+  foreach(sample "MSFT;7;msft" "USDCHF;5;usdchf" "TTRC;4;ttrc-generated")
+    list(GET sample 0 name)
+    list(GET sample 1 fields)
+    list(GET sample 2 csv)
+    list(APPEND ZELVORA_SAMPLE_FILES ${ZELVORA_SAMPLE_DATA}/${name}.hdr ${ZELVORA_SAMPLE_DATA}/${name}.ndx)
+    list(APPEND ZELVORA_SAMPLE_COMMANDS
+      COMMAND zelvora-import --data ${ZELVORA_SAMPLE_DATA} --name ${name} --fields ${fields}
+              ${ZELVORA_SAMPLE_CSV}/${csv}.csv)
+    list(APPEND ZELVORA_SAMPLE_SOURCES ${ZELVORA_SAMPLE_CSV}/${csv}.csv)
+  endforeach()
+  add_custom_command(
+    OUTPUT ${ZELVORA_SAMPLE_FILES}
+    ${ZELVORA_SAMPLE_COMMANDS}
+    DEPENDS zelvora-import ${ZELVORA_SAMPLE_SOURCES}
+    COMMENT "Building the sample data sets in samples/data")
+  add_custom_target(zelvora_samples ALL DEPENDS ${ZELVORA_SAMPLE_FILES})
+endif()
