@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# The real window: zelvora runs under Xvfb on a 1280x1024 screen, keys come
+# from xdotool, and screenshots of the window are compared pixel for pixel
+# with zelvora-headless snapshots taken after the same keys.
+#
+# On that screen the window first opens at factor 2 (1280x960): the largest
+# whole multiple of 640x480 that fits the display with room for a title bar.
+# A screenshot is cropped to the picture, scaled down by the factor and
+# compared with the headless snapshot; the whole window is also compared with
+# the snapshot scaled up by the factor inside black bars, which checks the
+# nearest-neighbour blocks and the letterboxing.
+#
+# Also: Alt+Enter never reaches the program, resizing redraws letterboxed at
+# the new factor, an idle window uses no CPU to speak of, closing the window
+# ends the program with status 0, and with no display zelvora exits 1 with one
+# line naming zelvora-headless.
+#
+# Usage: window.sh BUILD_DIR SOURCE_DIR
+set -u
+build=$(cd "$1" && pwd)
+zelvora=$build/zelvora
+headless=$build/zelvora-headless
+close_window=$build/close_window
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+if [ "${3:-}" != inside ]; then
+  if ! command -v xvfb-run >/dev/null; then
+    echo "skipped: xvfb-run is not installed (scripts/install-deps installs it)"
+    exit 0
+  fi
+  [ -x "$zelvora" ] || { echo "skipped: zelvora was not built (ZELVORA_WINDOW=OFF)"; exit 0; }
+  [ -x "$headless" ] || fail "no $headless"
+  for tool in xdotool import convert; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+  done
+
+  # Arguments and the missing display need no X server.
+  out=$(timeout 20 "$zelvora" --help) || fail "zelvora --help exited $?"
+  grep -q "man zelvora" <<<"$out" || fail "--help does not point to man zelvora"
+  timeout 20 "$zelvora" --bogus >/dev/null 2>&1
+  status=$?
+  [ "$status" -eq 2 ] || fail "an unknown argument exited $status, not 2"
+
+  nodisplay=$(mktemp -d)
+  (cd "$nodisplay" && timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY "$zelvora" >stdout 2>stderr)
+  status=$?
+  [ "$status" -eq 1 ] || fail "with no display zelvora exited $status, not 1"
+  lines=$(wc -l <"$nodisplay/stderr")
+  [ "$lines" -eq 1 ] || { cat "$nodisplay/stderr" >&2; fail "with no display zelvora printed $lines lines, not 1"; }
+  grep -q "zelvora-headless" "$nodisplay/stderr" || fail "the no-display line does not name zelvora-headless"
+  [ -s "$nodisplay/stdout" ] && fail "with no display zelvora wrote to stdout"
+  rm -rf "$nodisplay"
+
+  timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$1" "$2" inside
+  status=$?
+  [ "$status" -eq 0 ] || fail "the test under Xvfb exited $status"
+  echo "window test passed"
+  exit 0
+fi
+
+# ---- Inside Xvfb from here on ----
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Two identical working directories: one for the window, one for the script.
+for dir in window headless; do
+  mkdir -p "$work/$dir/data"
+  printf 'data/\r\n' >"$work/$dir/DEFAULT.PTH"
+done
+printf '{snap title}x{snap menu}' >"$work/keys.txt"
+(cd "$work/headless" && timeout 60 "$headless" --script "$work/keys.txt" --out "$work/expected" 2>/dev/null) ||
+  fail "zelvora-headless failed on the key script"
+
+cd "$work/window" || exit 1
+"$zelvora" >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+wid=$(timeout 30 xdotool search --sync --name '^Zelvora$' | head -n 1)
+[ -n "$wid" ] || fail "no window titled Zelvora appeared"
+
+# rgb FILE: the raw RGB bytes of an image.
+rgb() { convert "$1" -depth 8 rgb:-; }
+
+# matches NAME W H: the window, of size WxH, shows snapshot NAME at the largest
+# whole factor that fits, centred in black. Leaves the screenshot in shot.png.
+matches() {
+  local name=$1 w=$2 h=$3
+  local k=$(( w / 640 < h / 480 ? w / 640 : h / 480 ))
+  local ox=$(( (w - 640 * k) / 2 )) oy=$(( (h - 480 * k) / 2 ))
+  import -window "$wid" "$work/shot.png" 2>/dev/null || return 1
+  [ "$(identify -format '%wx%h' "$work/shot.png")" = "${w}x${h}" ] || return 1
+  convert "$work/shot.png" -crop "$((640 * k))x$((480 * k))+$ox+$oy" +repage \
+    -sample "$((100 / k))%" "$work/down.png" || return 1
+  [ "$(rgb "$work/down.png" | md5sum)" = "$(rgb "$work/expected/$name.png" | md5sum)" ] || return 1
+  convert "$work/expected/$name.png" -sample "$((100 * k))%" -background black \
+    -extent "${w}x${h}-$ox-$oy" "$work/full.png" || return 1
+  [ "$(rgb "$work/shot.png" | md5sum)" = "$(rgb "$work/full.png" | md5sum)" ]
+}
+
+# expect NAME W H: waits (at most about 20 s) until the window shows NAME.
+expect() {
+  local name=$1 w=$2 h=$3 try
+  for try in $(seq 100); do
+    matches "$name" "$w" "$h" && return 0
+    kill -0 "$pid" 2>/dev/null || fail "zelvora ended while showing $name was awaited"
+    sleep 0.2
+  done
+  local keep="$build/window-test-failure"
+  mkdir -p "$keep"
+  cp "$work/shot.png" "$keep/$name-window.png" 2>/dev/null
+  cp "$work/expected/$name.png" "$keep/$name-expected.png"
+  local differing
+  differing=$(compare -metric AE "$work/down.png" "$work/expected/$name.png" null: 2>&1)
+  fail "the window (${w}x${h}) does not show '$name': $differing pixels differ once scaled down; see $keep"
+}
+
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "${WIDTH}x${HEIGHT}" = 1280x960 ] || fail "the window opened at ${WIDTH}x${HEIGHT}, not 1280x960 (factor 2)"
+expect title 1280 960
+
+# Waiting for a key costs no CPU: over a two-second idle spell the process
+# may use at most a quarter of a second (a polling loop would use it all).
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+before=$(ticks)
+sleep 2
+used=$(( $(ticks) - before ))
+hz=$(getconf CLK_TCK)
+[ "$used" -le $(( hz / 4 )) ] || fail "the idle window used $used/$hz s of CPU in 2 s"
+
+timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
+
+# Alt+Enter twice (full screen on and off) must not reach the program: the
+# title screen, which any key leaves, is still there once the window has
+# been resized after them (the resize is handled after the keys).
+xdotool key alt+Return
+xdotool key alt+Return
+xdotool windowsize "$wid" 1000 700
+expect title 1000 700
+
+# One key leads to the main menu, letterboxed at factor 1, then at factor 2.
+xdotool key x
+expect menu 1000 700
+xdotool windowsize "$wid" 1280 960
+expect menu 1280 960
+
+# Closing the window, as a window manager's close button does, ends the
+# program with status 0.
+if [ -x "$close_window" ]; then
+  "$close_window" "$wid" || fail "could not send the close request"
+  for try in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill -0 "$pid" 2>/dev/null && fail "zelvora is still running 20 s after its window was closed"
+  wait "$pid"
+  status=$?
+  pid=
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "closing the window gave exit status $status, not 0"; }
+else
+  echo "note: $close_window not built (no Xlib headers); closing the window not checked"
+fi
+exit 0
