@@ -20,7 +20,15 @@ struct CellHash {
   }
 };
 
-bool PrintableAscii(int code) { return code >= 32 && code <= 126; }
+// Among characters that share a glyph the dump shows printable ASCII first,
+// then the frame characters, then the lowest code.
+int Preference(int code) {
+  if (code >= 32 && code <= 126) return 0;
+  for (int frame : {186, 187, 188, 200, 201, 205}) {
+    if (code == frame) return 1;
+  }
+  return 2;
+}
 
 // Glyph bits to the character shown for them.
 const std::unordered_map<Cell, std::uint8_t, CellHash>& GlyphIndex() {
@@ -29,7 +37,7 @@ const std::unordered_map<Cell, std::uint8_t, CellHash>& GlyphIndex() {
     for (int code = 0; code < 256; ++code) {
       const Cell& glyph = FontGlyph(static_cast<std::uint8_t>(code));
       auto [it, added] = map.emplace(glyph, static_cast<std::uint8_t>(code));
-      if (!added && PrintableAscii(code) && !PrintableAscii(it->second)) it->second = static_cast<std::uint8_t>(code);
+      if (!added && Preference(code) < Preference(it->second)) it->second = static_cast<std::uint8_t>(code);
     }
     return map;
   }();

@@ -1,0 +1,123 @@
+// Files over the in-memory disk: text items, lines, record views and the
+// file-error rule.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace zelvora {
+namespace {
+
+struct FilesTest : ::testing::Test {
+  MemoryDisk disk;
+  Files files{disk};
+  std::vector<FileFailure> failures;
+  int retries = 0;  // how many failures the rule answers with "try again"
+  void SetUp() override {
+    files.ArmErrorRule([this](const FileFailure& f) {
+      failures.push_back(f);
+      return retries-- > 0;
+    });
+  }
+};
+
+TEST_F(FilesTest, ItemsEndAtCommasAndLineEnds) {
+  disk.files()["d/BASENAME"] = "3\r\n  GOLD , \"A, B\"  \nlast";
+  const std::string path = "d/";
+  files.OpenForReading(path, "BASENAME");
+  EXPECT_EQ(files.ReadNumber(), 3.0f);
+  EXPECT_EQ(files.ReadText(), "GOLD");
+  EXPECT_EQ(files.ReadText(), "A, B");
+  EXPECT_FALSE(files.AtEndOfFile());
+  EXPECT_EQ(files.ReadText(), "last");
+  EXPECT_TRUE(files.AtEndOfFile());
+  EXPECT_EQ(files.ReadText(), "");  // past the end: empty, no failure
+  EXPECT_EQ(files.ReadNumber(), 0.0f);
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(FilesTest, NumbersThatAreNotNumbersReadAsZero) {
+  disk.files()["x"] = "abc,1e99,2.5\n";
+  files.OpenForReading("", "x");
+  EXPECT_EQ(files.ReadNumber(), 0.0f);
+  EXPECT_EQ(files.ReadNumber(), 0.0f);
+  EXPECT_EQ(files.ReadNumber(), 2.5f);
+}
+
+TEST_F(FilesTest, WriteLineAfterOpenForWritingEmptiesFirst) {
+  disk.files()["DEFAULT.PTH"] = "old/\n";
+  files.OpenForWriting("", "DEFAULT.PTH");
+  EXPECT_EQ(disk.files()["DEFAULT.PTH"], "");
+  files.WriteLine("new/");
+  files.CloseAll();
+  EXPECT_EQ(disk.files()["DEFAULT.PTH"], "new/\n");
+}
+
+std::string Record(std::int16_t count, std::vector<float> reals, std::size_t length) {
+  std::string r(length, '\0');
+  r[0] = static_cast<char>(count & 0xFF);
+  r[1] = static_cast<char>((count >> 8) & 0xFF);
+  for (std::size_t k = 0; k < reals.size(); ++k) std::memcpy(&r[4 * k], &reals[k], 4);
+  return r;
+}
+
+TEST_F(FilesTest, RecordViewsAndRecordsOutsideTheFile) {
+  std::string ndx = Record(-2, {}, 16);
+  ndx += Record(0, {10102.0f, 25.5f, 24.0f, 25.0f}, 16);
+  ndx += Record(0, {10103.0f, 26.0f}, 16).substr(0, 6);  // cut off mid-record
+  disk.files()["S.ndx"] = ndx;
+  files.OpenRecordFile("", "S.ndx", 16);
+  files.ReadRecord(1);
+  EXPECT_EQ(files.RecordInteger(), -2);
+  files.ReadRecord(2);
+  EXPECT_EQ(files.RecordReal(1), 10102.0f);
+  EXPECT_EQ(files.RecordReal(4), 25.0f);
+  EXPECT_EQ(files.RecordReal(5), 0.0f);  // beyond the record
+  files.ReadRecord(3);
+  EXPECT_EQ(files.RecordReal(1), 10103.0f);
+  EXPECT_EQ(files.RecordReal(2), 0.0f);  // the missing bytes read as 0
+  for (std::int32_t k : {0, -5, 4, 1000000}) {
+    files.ReadRecord(k);
+    EXPECT_EQ(files.RecordReal(1), 0.0f) << k;
+    EXPECT_EQ(files.RecordInteger(), 0) << k;
+  }
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(FilesTest, MissingFileReachesTheRuleAndAnEscapeLeavesNothingOpen) {
+  files.OpenForReading("nowhere/", "BASENAME");
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].file, "nowhere/BASENAME");
+  EXPECT_FALSE(files.IsOpen());
+  // Reading the file that did not open is a failure of its own.
+  EXPECT_EQ(files.ReadNumber(), 0.0f);
+  EXPECT_EQ(failures.size(), 2u);
+}
+
+TEST_F(FilesTest, TryingAgainUsesThePathAsItNowStands) {
+  std::string path = "old/";
+  disk.files()["new/BASENAME"] = "1\nA\n";
+  files.ArmErrorRule([&](const FileFailure& f) {
+    failures.push_back(f);
+    path = "new/";  // what the dialog does on Y
+    return true;
+  });
+  files.OpenForReading(path, "BASENAME");
+  EXPECT_EQ(failures.size(), 1u);
+  EXPECT_EQ(files.ReadNumber(), 1.0f);
+}
+
+TEST_F(FilesTest, RecordLengthOutsideItsRangeIsAFailure) {
+  disk.files()["S.ndx"] = std::string(32, '\0');
+  for (std::int32_t length : {0, -4, 32768}) {
+    failures.clear();
+    files.OpenRecordFile("", "S.ndx", length);
+    EXPECT_EQ(failures.size(), 1u) << length;
+    files.ReadRecord(1);
+    EXPECT_EQ(files.RecordInteger(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace zelvora
