@@ -61,7 +61,8 @@ TEST_P(StudyGolden, MatchesTheRecordedScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Msft200Days, StudyGolden,
                          ::testing::Values("msft_rate_of_change", "msft_up_down_volatility",
-                                           "msft_moving_average_oscillator"));
+                                           "msft_moving_average_oscillator",
+                                           "msft_profitability_system"));
 
 }  // namespace
 }  // namespace zelvora::testing
