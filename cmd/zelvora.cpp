@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "app/main_menu.h"
 #include "app/program.h"
@@ -14,6 +15,12 @@
 #ifndef ZELVORA_VERSION
 #define ZELVORA_VERSION "1.0.0"
 #endif
+#ifndef ZELVORA_SAMPLES_DIR
+#define ZELVORA_SAMPLES_DIR "/usr/local/share/zelvora/samples/data/"
+#endif
+#ifndef ZELVORA_SAMPLES_FROM_BIN
+#define ZELVORA_SAMPLES_FROM_BIN "../share/zelvora/samples/data/"
+#endif
 
 namespace {
 
@@ -22,15 +29,38 @@ constexpr const char* kUsage =
     "\n"
     "Zelvora charts daily prices of stocks and futures in a window, driven by\n"
     "the keyboard. It reads DEFAULT.PTH in the working directory for the data\n"
-    "directory and asks for it when the file is missing.\n"
+    "directory and asks for it when the file is missing; the path ends with a\n"
+    "slash, as in <prefix>/share/zelvora/samples/data/ for the installed samples.\n"
     "\n"
     "Keys:\n"
     "  title screen    any key goes on to the main menu\n"
     "  main menu       C chart, D data directory, F file conversion, E exit\n"
+    "  chart screen    D redraw, R rate of change, U up & down volatility,\n"
+    "                  O moving-average oscillator, P profitability system,\n"
+    "                  M key list, E or Esc back to the main menu\n"
     "  Alt+Enter       full screen on and off\n"
     "  closing the window ends the program\n"
     "\n"
-    "Without a display, use zelvora-headless. See man zelvora for the chart keys.\n";
+    "Exit status: 0 when the program ended, 1 without a display or for another\n"
+    "failure, 2 for a bad argument.\n"
+    "Without a display, use zelvora-headless. See man zelvora.\n";
+
+// The installed sample data directory, with its trailing separator: the one
+// beside this executable when it is there, else the one of the configured prefix.
+std::string SamplesDirectory() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path beside =
+        (self.parent_path() / ZELVORA_SAMPLES_FROM_BIN).lexically_normal();
+    if (std::filesystem::is_directory(beside, error)) {
+      std::string text = beside.string();
+      if (text.empty() || text.back() != '/') text += '/';
+      return text;
+    }
+  }
+  return ZELVORA_SAMPLES_DIR;
+}
 
 }  // namespace
 
@@ -52,9 +82,10 @@ int main(int argc, char** argv) {
     zelvora::WindowBackend window;
     std::error_code error;
     if (!std::filesystem::exists("DEFAULT.PTH", error)) {
-      std::fputs("zelvora: no DEFAULT.PTH here; the data path dialog will ask for the data "
-                 "directory (the bundled samples are in samples/data/)\n",
-                 stderr);
+      std::fprintf(stderr,
+                   "zelvora: no DEFAULT.PTH here; the data path dialog will ask for the data "
+                   "directory (answer Y and type %s to chart the samples)\n",
+                   SamplesDirectory().c_str());
     }
     zelvora::Console console(window);
     zelvora::Files files(zelvora::RealDisk());
