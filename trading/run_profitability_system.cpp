@@ -104,6 +104,19 @@ void ShowDay(Program& program, BreakoutRules& rules, std::int32_t d) {
   }
 }
 
+// One row of the summary: the label and count from column 12, the profit at 27.
+void ShowTradeRow(Console& console, int row, const char* label, float count, float profit) {
+  console.Locate(row, 12);
+  console.Print(label);
+  console.PrintNumber(count);
+  console.EndLine();
+  console.Locate(row, 27);
+  console.PrintUsing("####.###", profit);
+  console.EndLine();
+}
+
+// Rows 2 and 7 are cleared first; rows 3 to 6 keep the last messages from
+// column 40.
 void ShowSummary(Console& console, const BreakoutRules& rules, const OpenPosition& open) {
   const BreakoutParams& p = rules.params();
   const TradeTally& t = rules.tally();
@@ -121,30 +134,12 @@ void ShowSummary(Console& console, const BreakoutRules& rules, const OpenPositio
 
   console.Locate(3, 10);
   console.PrintLine("Number of Trades   Profit");
-  console.Locate(4, 12);
-  console.Print("Long:  ");
-  console.PrintNumber(t.longCount);
-  console.EndLine();
-  console.Locate(4, 27);
-  console.PrintUsing("####.###", t.longProfit);
-  console.EndLine();
-  console.Locate(5, 12);
-  console.Print("Short: ");
-  console.PrintNumber(t.shortCount);
-  console.EndLine();
-  console.Locate(5, 27);
-  console.PrintUsing("####.###", t.shortProfit);
-  console.EndLine();
-
+  ShowTradeRow(console, 4, "Long:  ", t.longCount, t.longProfit);
+  ShowTradeRow(console, 5, "Short: ", t.shortCount, t.shortProfit);
   console.Locate(7, 3);
   console.Print(Spaces(76));
-  console.Locate(7, 12);
-  console.Print("Total: ");
-  console.PrintNumber(static_cast<float>(t.longCount + t.shortCount));
-  console.EndLine();
-  console.Locate(7, 27);
-  console.PrintUsing("####.###", closedProfit);
-  console.EndLine();
+  ShowTradeRow(console, 7, "Total: ", static_cast<float>(t.longCount + t.shortCount),
+               closedProfit);
   if (open.position != 0) {
     console.Locate(7, 40);
     console.Print("Open profit (loss): ");
