@@ -1,0 +1,56 @@
+// Fuzzes what zelvora-import reads from a data directory: BASENAME (a
+// directory that parses writes back and parses again the same), a header
+// file, a record file with any fields per record, and the MBF conversion.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "cmd/import/data_set_files.h"
+#include "cmd/import/mbf.h"
+
+using namespace zelvora::importer;
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  DirectoryOutcome parsed = ParseDirectory(text, "BASENAME");
+  if (parsed.error.empty()) {
+    DirectoryOutcome again = ParseDirectory(EncodeDirectory(parsed.directory), "BASENAME");
+    Check(again.error.empty() && again.directory.names == parsed.directory.names);
+  }
+
+  float fields = 0;
+  std::string why;
+  if (ParseHeaderFile(text, fields, why)) {
+    std::istringstream in{std::string(text)};
+    SummarizeRecordFile(in, fields);
+  }
+
+  // The record file itself, its fields per record taken from its first bytes.
+  if (size >= 4) {
+    float head;
+    std::memcpy(&head, data, sizeof head);
+    const float choices[] = {4.0f, 5.0f, 7.0f, head};
+    std::istringstream in{std::string(text.substr(4))};
+    const float f = choices[data[0] % 4];
+    RecordSummary s = SummarizeRecordFile(in, f);
+    Check(s.scanned >= 0 && s.scanned <= 32767 && s.scanned <= s.recordsInFile);
+    const int length = RecordLength(f);
+    if (length > 0) {
+      std::string bytes(text.substr(4));
+      ConvertRecordFileFromMbf(bytes, length);
+    }
+  }
+  return 0;
+}
