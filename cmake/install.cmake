@@ -95,17 +95,18 @@ set(CPACK_PACKAGE_VENDOR "Zelvora")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${ZELVORA_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard-driven charts of daily stock and futures prices")
+# The summary above is the first line; CPack indents these lines and turns
+# the empty one into the paragraph mark.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"keyboard-driven charts of daily stock and futures prices
- Zelvora charts the daily price history of a stock or a futures contract
- as high-low-close bars in a 640x480 window, driven entirely from the
- keyboard. From the chart it adds a rate of change, up and down
- volatility, a moving-average oscillator and a break-out trading system
- that marks its trades on the chart and sums up their profit.
- .
- zelvora-headless runs the same program with keys from a script and
- writes the screen to PNG and text files; zelvora-import builds data sets
- from CSV price histories. Three sample data sets are included.")
+"Zelvora charts the daily price history of a stock or a futures contract
+as high-low-close bars in a 640x480 window, driven entirely from the
+keyboard. From the chart it adds a rate of change, up and down
+volatility, a moving-average oscillator and a break-out trading system
+that marks its trades on the chart and sums up their profit.
+
+zelvora-headless runs the same program with keys from a script and
+writes the screen to PNG and text files; zelvora-import builds data sets
+from CSV price histories. Three sample data sets are included.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ZELVORA_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
