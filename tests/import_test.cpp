@@ -173,12 +173,36 @@ TEST_F(ImportTest, DefaultsTakeNameAndFieldsFromTheFile) {
 }
 
 TEST_F(ImportTest, ReplacingASetKeepsItsPlaceAndTheCount) {
-  scenario.WriteFile("data/BASENAME", "2\nOLD\nKEEP\nHIDDEN\n");
-  ASSERT_EQ(Import(kThreeDays, {"--name", "NEW"}).status, 0);
+  ASSERT_EQ(Import(kThreeDays, {"--name", "OLD"}).status, 0);
+  ASSERT_EQ(Import(kThreeDays, {"--name", "KEEP"}).status, 0);
   ASSERT_EQ(Import("Date,High,Low,Close\n2000-01-03,2,1,1.5\n", {"--name", "OLD"}).status, 0);
-  EXPECT_EQ(scenario.ReadFile("data/BASENAME"), "3\nOLD\nKEEP\nNEW\nHIDDEN\n");
+  EXPECT_EQ(scenario.ReadFile("data/BASENAME"), "2\nOLD\nKEEP\n");
   EXPECT_EQ(CountOf(scenario.ReadFile("data/OLD.ndx")), 1);
   EXPECT_EQ(scenario.ReadFile("data/OLD.hdr"), "5\n");
+}
+
+TEST_F(ImportTest, RewritesTheDirectoryFileAsTheProgramReadsIt) {
+  struct Case {
+    const char* what;
+    std::string before, after;
+  };
+  const std::vector<Case> cases = {
+      {"no directory file yet", "", "1\nNEW\n"},
+      {"count 0", "0\n", "1\nNEW\n"},
+      {"names after the count are kept, unlisted", "1\nA\nHIDDEN\n", "2\nA\nNEW\nHIDDEN\n"},
+      {"items separated by commas, CR LF, blanks", "2, A ,B\r\n", "3\nA\nB\nNEW\n"},
+      {"a quoted name keeps its comma", "1\n\"A,B\" tail\n", "2\n\"A,B\"\nNEW\n"},
+      {"an empty line is an empty name", "2\n\nA\n", "3\n\nA\nNEW\n"},
+      {"listed already", "2\nNEW\nA\n", "2\nNEW\nA\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Data() / "BASENAME");
+    if (!c.before.empty()) scenario.WriteFile("data/BASENAME", c.before);
+    Outcome o = Import(kThreeDays, {"--name", "NEW"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(scenario.ReadFile("data/BASENAME"), c.after);
+  }
 }
 
 TEST_F(ImportTest, ReadsTheUsualCsvLayouts) {

@@ -10,41 +10,57 @@
 namespace zelvora::importer {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 struct Item {
   std::string_view text;
   int line = 0;
 };
 
-// Splits a text file into items, each ending at a comma or a line end
-// (LF, CR LF or CR). A line end right after a comma ends no further item.
-std::vector<Item> SplitItems(std::string_view text) {
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Splits a text file into items as the program reads them: blanks before an
+// item are skipped; an item runs to a comma or a line end (LF, CR or CR LF)
+// and loses its trailing blanks, or, when it starts with a double quote, to
+// the next double quote, the rest up to the comma or line end being dropped.
+std::vector<Item> SplitItems(std::string_view t) {
   std::vector<Item> items;
+  size_t p = 0;
   int line = 1;
-  size_t start = 0;
-  bool afterComma = false;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    bool atEnd = i == text.size();
-    char c = atEnd ? '\n' : text[i];
-    if (c != ',' && c != '\n' && c != '\r') continue;
-    std::string_view item = text.substr(start, i - start);
-    bool lineEnd = c != ',';
-    if (!(lineEnd && item.empty() && (afterComma || atEnd))) items.push_back({Trim(item), line});
-    afterComma = c == ',';
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    if (lineEnd) ++line;
-    start = i + 1;
+  auto advanceTo = [&](size_t to) {
+    for (; p < to; ++p) line += t[p] == '\n';
+  };
+  while (p < t.size()) {
+    while (p < t.size() && IsBlank(t[p])) ++p;
+    Item item;
+    item.line = line;
+    if (p < t.size() && t[p] == '"') {
+      size_t close = t.find('"', p + 1);
+      size_t end = close == std::string_view::npos ? t.size() : close;
+      item.text = t.substr(p + 1, end - p - 1);
+      advanceTo(std::min(end + 1, t.size()));
+      while (p < t.size() && t[p] != ',' && t[p] != '\n' && t[p] != '\r') ++p;
+    } else {
+      size_t start = p;
+      while (p < t.size() && t[p] != ',' && t[p] != '\n' && t[p] != '\r') ++p;
+      item.text = t.substr(start, p - start);
+      while (!item.text.empty() && IsBlank(item.text.back())) item.text.remove_suffix(1);
+    }
+    if (p < t.size() && t[p] == '\r') ++p;
+    if (p < t.size() && (t[p] == ',' || t[p] == '\n')) advanceTo(p + 1);
+    items.push_back(item);
   }
   return items;
 }
 
-// A number item as a double; false when the item is no number.
-bool ParseNumber(std::string_view text, double& value) {
+// An item that reads back as `text`: quoted when it holds a comma or a line
+// end, or starts or ends with a blank.
+std::string EncodeItem(const std::string& text) {
+  bool quote = text.find_first_of(",\r\n") != std::string::npos ||
+               (!text.empty() && (IsBlank(text.front()) || IsBlank(text.back())));
+  return quote ? "\"" + text + "\"" : text;
+}
+
+// A number item as a real; false when the item is no number.
+bool ParseNumber(std::string_view text, float& value) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return false;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -76,7 +92,7 @@ DirectoryOutcome ParseDirectory(std::string_view text, const std::string& fileNa
     out.error = fileName + ":1: the file is empty; it must start with the count of data sets";
     return out;
   }
-  double count = 0;
+  float count = 0;
   if (!ParseNumber(items[0].text, count) || count != std::floor(count) || count < 0 ||
       count > kMaxRecords) {
     out.error = fileName + ":" + std::to_string(items[0].line) + ": the count \"" +
@@ -91,7 +107,7 @@ DirectoryOutcome ParseDirectory(std::string_view text, const std::string& fileNa
     return out;
   }
   for (size_t i = 1; i < items.size(); ++i) {
-    std::string item(items[i].text);
+    std::string item(items[i].text);  // a name may be empty, as the program reads it
     if (i <= n) {
       out.directory.names.push_back(std::move(item));
     } else if (!item.empty()) {
@@ -103,8 +119,8 @@ DirectoryOutcome ParseDirectory(std::string_view text, const std::string& fileNa
 
 std::string EncodeDirectory(const Directory& directory) {
   std::string text = std::to_string(directory.names.size()) + "\n";
-  for (const std::string& name : directory.names) text += name + "\n";
-  for (const std::string& item : directory.extra) text += item + "\n";
+  for (const std::string& name : directory.names) text += EncodeItem(name) + "\n";
+  for (const std::string& item : directory.extra) text += EncodeItem(item) + "\n";
   return text;
 }
 
@@ -119,15 +135,9 @@ std::string EncodeHeaderFile(int fields) { return std::to_string(fields) + "\n";
 
 bool ParseHeaderFile(std::string_view text, float& fields, std::string& error) {
   std::vector<Item> items = SplitItems(text);
-  double value = 0;
-  if (items.empty() || !ParseNumber(items[0].text, value)) {
+  if (items.empty() || !ParseNumber(items[0].text, fields)) {
     error = "the fields per record \"" + std::string(items.empty() ? "" : items[0].text) +
             "\" is not a number";
-    return false;
-  }
-  fields = static_cast<float>(value);
-  if (!std::isfinite(fields)) {
-    error = "the fields per record is out of range";
     return false;
   }
   return true;
