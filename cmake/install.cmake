@@ -60,7 +60,8 @@ add_custom_target(zelvora_man ALL DEPENDS ${zelvora_man_outputs})
 install(FILES ${zelvora_man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Desktop entry and icon. The icon is a chart of the MSFT sample drawn by
-# zelvora-headless, cut to its price area, squared to 256x256 and framed.
+# zelvora-headless, cut to its price area, squared to 256x256 (and 48x48)
+# and framed.
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zelvora.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 find_program(ZELVORA_CONVERT NAMES convert-im6.q16 convert
@@ -69,20 +70,28 @@ if(TARGET zelvora_samples AND ZELVORA_CONVERT)
   set(icon_dir ${CMAKE_BINARY_DIR}/icon)
   file(WRITE ${icon_dir}/run/DEFAULT.PTH "${ZELVORA_SAMPLE_DATA}/\n")
   add_custom_command(
-    OUTPUT ${icon_dir}/zelvora.png
+    OUTPUT ${icon_dir}/zelvora.png ${icon_dir}/zelvora-48.png
     COMMAND zelvora-headless --script ${CMAKE_SOURCE_DIR}/packaging/icon.keys --out ${icon_dir}
     COMMAND ${ZELVORA_CONVERT} ${icon_dir}/final.png -crop 620x256+10+142 +repage
             -morphology Dilate Rectangle:7x3 -filter point -resize 244x244!
             -bordercolor black -border 4 -bordercolor "#AAAAAA" -border 2
             -strip PNG24:${icon_dir}/zelvora.png
+    COMMAND ${ZELVORA_CONVERT} ${icon_dir}/final.png -crop 620x256+10+142 +repage
+            -morphology Dilate Rectangle:13x9 -resize 44x44!
+            -bordercolor black -border 1 -bordercolor "#AAAAAA" -border 1
+            -strip PNG24:${icon_dir}/zelvora-48.png
     WORKING_DIRECTORY ${icon_dir}/run
     DEPENDS zelvora-headless zelvora_samples ${ZELVORA_SAMPLE_FILES}
             ${CMAKE_SOURCE_DIR}/packaging/icon.keys
     COMMENT "Drawing the icon from a chart of the sample data"
     VERBATIM)
-  add_custom_target(zelvora_icon ALL DEPENDS ${icon_dir}/zelvora.png)
+  add_custom_target(zelvora_icon ALL DEPENDS ${icon_dir}/zelvora.png ${icon_dir}/zelvora-48.png)
   install(FILES ${icon_dir}/zelvora.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+  # Menus look for 48x48 first; thin bars vanish when the large one is
+  # shrunk, so this one is drawn with thicker strokes.
+  install(FILES ${icon_dir}/zelvora-48.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps RENAME zelvora.png)
 else()
   message(WARNING "No icon: it needs ImageMagick's convert and the sample data sets")
 endif()

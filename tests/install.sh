@@ -94,11 +94,16 @@ check_tree() {
   for line in "Type=Application" "Exec=zelvora" "Icon=zelvora" "Terminal=false" "Categories=Office;Finance;"; do
     grep -qxF "$line" "$file" || fail "$name: the desktop entry lacks $line"
   done
-  # The icon: a 256x256 PNG (signature, then width and height in the header).
-  file=$prefix/share/icons/hicolor/256x256/apps/zelvora.png
-  [ -f "$file" ] || fail "$name: no icon"
-  [ "$(od -An -tx1 -N24 "$file" | tr -d ' \n')" = 89504e470d0a1a0a0000000d494844520000010000000100 ] ||
-    fail "$name: the icon is not a 256x256 PNG"
+  # The icons: PNGs of their folder's size (signature, then width and height
+  # in the header).
+  local size hex
+  for size in 256:00000100 48:00000030; do
+    file=$prefix/share/icons/hicolor/${size%:*}x${size%:*}/apps/zelvora.png
+    hex=${size#*:}
+    [ -f "$file" ] || fail "$name: no ${size%:*} icon"
+    [ "$(od -An -tx1 -N24 "$file" | tr -d ' \n')" = "89504e470d0a1a0a0000000d49484452$hex$hex" ] ||
+      fail "$name: $file is not a PNG of its folder's size"
+  done
 
   # The installed programs run from there.
   "$prefix/bin/zelvora-headless" --version | grep -qx "zelvora-headless 1.0.0" ||
