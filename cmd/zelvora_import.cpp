@@ -75,6 +75,8 @@ int Failed(const std::string& message) {
 
 // Reads a whole file; "" error on success.
 std::string ReadFile(const std::string& path, std::string& bytes) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return path + ": is a directory";
   std::ifstream in(path, std::ios::binary);
   if (!in) return path + ": cannot open";
   std::ostringstream text;

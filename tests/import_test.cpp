@@ -438,7 +438,11 @@ TEST_F(ImportTest, CommandLine) {
 
 TEST(ImportSamples, TheBundledDataSetsAreBuilt) {
   const fs::path data = fs::path(ZELVORA_SOURCE_DIR) / "samples" / "data";
-  ASSERT_EQ(Slurp(data / "BASENAME"), "3\nMSFT\nUSDCHF\nTTRC\n");
+  EXPECT_EQ(Slurp(data.parent_path() / "DEFAULT.PTH"), "data/\n");
+  // The samples come first; a user may have added more.
+  const std::string listed = Slurp(data / "BASENAME");
+  ASSERT_NE(listed.find("\nMSFT\nUSDCHF\nTTRC\n"), std::string::npos) << listed;
+  ASSERT_EQ(listed.find('\n'), listed.find("\nMSFT\n"));
   struct Case {
     const char* name;
     const char* fields;
