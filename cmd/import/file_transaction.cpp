@@ -132,8 +132,8 @@ std::string FileTransaction::Commit() {
     return directory_ + ": not a directory";
   }
   for (Entry& e : entries_) {
-    if (Exists(e.temp) || Exists(e.backup)) {
-      return Fail(e.temp + ": a file of this name is in the way; remove it");
+    for (const std::string* path : {&e.temp, &e.backup}) {
+      if (Exists(*path)) return Fail(*path + ": a file of this name is in the way; remove it");
     }
     if (std::string error = WriteNewFile(e.temp, e.bytes); !error.empty()) {
       ::unlink(e.temp.c_str());
@@ -141,6 +141,7 @@ std::string FileTransaction::Commit() {
     }
     e.tempWritten = true;
   }
+  // Each target in turn: keep a copy of the original, then rename over it.
   for (Entry& e : entries_) {
     e.hadOriginal = Exists(e.target);
     if (e.hadOriginal) {
@@ -150,8 +151,6 @@ std::string FileTransaction::Commit() {
       e.backedUp = true;  // also when only partly written: it is removed on failure
       if (!error.empty()) return Fail(error);
     }
-  }
-  for (Entry& e : entries_) {
     if (::rename(e.temp.c_str(), e.target.c_str()) != 0) {
       return Fail(e.target + ": cannot replace: " + ErrnoText());
     }
