@@ -55,14 +55,29 @@ if [ "${3:-}" != inside ]; then
   [ -s "$nodisplay/stdout" ] && fail "with no display zelvora wrote to stdout"
   rm -rf "$nodisplay"
 
-  timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$1" "$2" inside
-  status=$?
-  [ "$status" -eq 0 ] || fail "the test under Xvfb exited $status"
+  # The part under Xvfb leaves marks, so that a server that failed to start
+  # (xvfb-run -a can race with another server for a display number) is
+  # tried again rather than taken for a failure of zelvora.
+  marks=$(mktemp -d)
+  for attempt in 1 2 3; do
+    rm -f "$marks"/*
+    ZELVORA_WINDOW_TEST_MARKS=$marks \
+      timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$1" "$2" inside
+    status=$?
+    [ -e "$marks/started" ] && break
+    echo "Xvfb did not start (xvfb-run exited $status); trying again" >&2
+    sleep 1
+  done
+  [ -e "$marks/started" ] || { rm -rf "$marks"; fail "Xvfb could not be started"; }
+  [ -e "$marks/passed" ] || { rm -rf "$marks"; fail "the test under Xvfb failed (exit status $status)"; }
+  rm -rf "$marks"
   echo "window test passed"
   exit 0
 fi
 
 # ---- Inside Xvfb from here on ----
+marks=${ZELVORA_WINDOW_TEST_MARKS:?}
+touch "$marks/started"
 
 work=$(mktemp -d)
 pid=
@@ -85,7 +100,10 @@ printf '{snap title}x{snap menu}' >"$work/keys.txt"
   fail "zelvora-headless failed on the key script"
 
 cd "$work/window" || exit 1
-"$zelvora" >"$work/stdout" 2>"$work/stderr" &
+# Under the sanitizers, leak checking is left to the headless tests: the X,
+# D-Bus and GL libraries under SDL keep allocations to the end of a process.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0" \
+  "$zelvora" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
 wid=$(timeout 30 xdotool search --sync --name '^Zelvora$' | head -n 1)
 [ -n "$wid" ] || fail "no window titled Zelvora appeared"
@@ -102,9 +120,9 @@ matches() {
   import -window "$wid" "$work/shot.png" 2>/dev/null || return 1
   [ "$(identify -format '%wx%h' "$work/shot.png")" = "${w}x${h}" ] || return 1
   convert "$work/shot.png" -crop "$((640 * k))x$((480 * k))+$ox+$oy" +repage \
-    -sample "$((100 / k))%" "$work/down.png" || return 1
+    -sample 640x480! "$work/down.png" || return 1
   [ "$(rgb "$work/down.png" | md5sum)" = "$(rgb "$work/expected/$name.png" | md5sum)" ] || return 1
-  convert "$work/expected/$name.png" -sample "$((100 * k))%" -background black \
+  convert "$work/expected/$name.png" -sample "$((640 * k))x$((480 * k))!" -background black \
     -extent "${w}x${h}-$ox-$oy" "$work/full.png" || return 1
   [ "$(rgb "$work/shot.png" | md5sum)" = "$(rgb "$work/full.png" | md5sum)" ]
 }
@@ -171,4 +189,5 @@ if [ -x "$close_window" ]; then
 else
   echo "note: $close_window not built (no Xlib headers); closing the window not checked"
 fi
+touch "$marks/passed"
 exit 0
