@@ -62,7 +62,8 @@ class RealDiskImpl : public Disk {
       why = std::strerror(errno);
       return false;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    // Creating passes no text, whose data may be null: fwrite must not see it.
+    const bool written = text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) why = std::strerror(errno);
     return written && closed;
