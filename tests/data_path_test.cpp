@@ -124,6 +124,18 @@ TEST(FileErrorRule, MissingDirectoryFileAnsweredYesWithAGoodPath) {
   EXPECT_EQ(scenario.ReadFile("DEFAULT.PTH"), "data/\n");
 }
 
+TEST(FileErrorRule, DirectoryCountBelowOneCountsAsAFailedOpen) {
+  for (const std::string count : {"0", "-3", "many"}) {
+    SCOPED_TRACE(count);
+    Scenario scenario;
+    scenario.WriteFile("data/BASENAME", count + "\nname\n");
+    scenario.WriteFile("other/BASENAME", "1\nthere\n");
+    const RunResult result = scenario.Run(" C{snap dialog}Yother/{enter}");
+    ExpectDialog(scenario.Snap("dialog"), "data/");
+    EXPECT_EQ(result.final.Cells(5, 5, 12), "< 1 >  there");
+  }
+}
+
 TEST(FileErrorRule, MissingHeaderFileAnsweredYesIsTriedUnderTheNewPath) {
   Scenario scenario;
   scenario.WriteDirectory({"moved"});

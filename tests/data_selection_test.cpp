@@ -3,6 +3,7 @@
 // that name no entry, the window rules and the records that a window loads.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,35 @@ TEST(DataLoading, RecordsOutsideTheFileReadAsZero) {
   result = scenario.Run(OpenChart(1, 2, 6));
   EXPECT_EQ(result.final.Cells(9, 3, 8), " Max  9 ");
   EXPECT_EQ(result.final.Cells(29, 65, 8), " Min  0 ");
+}
+
+TEST(DataLoading, OddRecordFilesGiveAClearOutcome) {
+  // NaN and infinite prices, a truncated record file, an empty one: the
+  // program draws what it can or refuses the data set, and never fails.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  std::vector<Bar> odd = Days(11);
+  odd[5].high = nan;
+  odd[7] = {nan, 0, inf, -inf, nan};
+  struct OddCase {
+    std::string name;
+    std::size_t keep;  // bytes of the record file kept
+    bool charted;
+  };
+  for (const OddCase& c : {OddCase{"nonfinite", 1000, true}, OddCase{"truncated", 47, true},
+                           OddCase{"emptyfile", 0, false}}) {
+    SCOPED_TRACE(c.name);
+    Scenario scenario;
+    scenario.AddDataSet(c.name, 5.0f, odd);
+    scenario.WriteFile("data/" + c.name + ".ndx", scenario.ReadFile("data/" + c.name + ".ndx").substr(0, c.keep));
+    scenario.WriteDirectory({c.name});
+    const RunResult result = scenario.Run(OpenChart(1, 2, 12));
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.stderrText, "script ended\n");
+    EXPECT_EQ(OnChartScreen(result.final), c.charted);
+    if (!c.charted) {
+      EXPECT_EQ(result.final.Cells(28, 23, 34), kWrongName);
+    }
+  }
 }
 
 }  // namespace
