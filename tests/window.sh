@@ -95,7 +95,7 @@ for dir in window headless; do
   mkdir -p "$work/$dir/data"
   printf 'data/\r\n' >"$work/$dir/DEFAULT.PTH"
 done
-printf '{snap title}x{snap menu}' >"$work/keys.txt"
+printf '{snap title}x{snap menu}dy{snap prompt}Dat{bs}ta/{snap typed}{enter}{snap saved}' >"$work/keys.txt"
 (cd "$work/headless" && timeout 60 "$headless" --script "$work/keys.txt" --out "$work/expected" 2>/dev/null) ||
   fail "zelvora-headless failed on the key script"
 
@@ -172,6 +172,17 @@ xdotool key x
 expect menu 1000 700
 xdotool windowsize "$wid" 1280 960
 expect menu 1280 960
+
+# Typing into a prompt: each key arrives once, with Shift, Backspace and the
+# keypad's Enter; the path typed is the one saved.
+xdotool key d y
+expect prompt 1280 960
+xdotool key shift+d a t BackSpace t a slash
+expect typed 1280 960
+xdotool key KP_Enter
+expect saved 1280 960
+cmp -s "$work/window/DEFAULT.PTH" "$work/headless/DEFAULT.PTH" ||
+  fail "DEFAULT.PTH differs from the one the same keys wrote under zelvora-headless"
 
 # Closing the window, as a window manager's close button does, ends the
 # program with status 0.
