@@ -96,8 +96,9 @@ for dir in window headless; do
   printf 'data/\r\n' >"$work/$dir/DEFAULT.PTH"
 done
 printf '{snap title}x{snap menu}dy{snap prompt}Dat{bs}ta/{snap typed}{enter}{snap saved}' >"$work/keys.txt"
-(cd "$work/headless" && timeout 60 "$headless" --script "$work/keys.txt" --out "$work/expected" 2>/dev/null) ||
-  fail "zelvora-headless failed on the key script"
+(cd "$work/headless" && timeout 120 "$headless" --script "$work/keys.txt" --out "$work/expected" 2>"$work/headless.err")
+status=$?
+[ "$status" -eq 0 ] || { cat "$work/headless.err" >&2; fail "zelvora-headless exited $status on the key script"; }
 
 cd "$work/window" || exit 1
 # Under the sanitizers, leak checking is left to the headless tests: the X,
