@@ -11,11 +11,6 @@
 namespace zelvora {
 namespace {
 
-struct PlacedText {
-  int row, column;
-  const char* text;
-};
-
 // The title screen; the four credit lines sit inside the blue box.
 constexpr PlacedText kTitleTexts[] = {
     {6, 26, "ZELVORA"},
@@ -36,21 +31,16 @@ constexpr PlacedText kMenuTexts[] = {
     {17, 32, "< E >     Exit"},
 };
 
-void PrintPlaced(Console& console, const PlacedText& placed) {
-  console.Locate(placed.row, placed.column);
-  console.PrintLine(placed.text);
-}
-
 void ShowTitleScreen(Console& console) {
   console.Box(150, 220, 480, 320, kBlue);
-  for (const auto& placed : kTitleTexts) PrintPlaced(console, placed);
+  PrintPlacedLines(console, kTitleTexts);
 }
 
 void ShowMainMenu(Console& console) {
   console.ClearScreen();
   console.Box(10, 10, 630, 340, kRed);
   console.Box(250, 40, 380, 70, kCyan);
-  for (const auto& placed : kMenuTexts) PrintPlaced(console, placed);
+  PrintPlacedLines(console, kMenuTexts);
 }
 
 bool LeaveFlagSet(const AppState& state) { return RoundToInt32(state.leaveFlag) == -1; }
@@ -65,6 +55,19 @@ void VisitChart(Program& program) {
 }  // namespace
 
 void FileConversion(Program&) {}
+
+void RunZelvoraOn(KeySource& keys) {
+  Console console(keys);
+  Files files(RealDisk());
+  Program program{console, files, {}, {}};
+  try {
+    RunZelvora(program);
+    console.Finish();
+  } catch (const ProgramEnd&) {
+    // The back end ended the run: the window was closed or the script ran out.
+  }
+  files.CloseAll();
+}
 
 void RunZelvora(Program& program) {
   Console& console = program.console;

@@ -11,23 +11,11 @@
 namespace zelvora {
 namespace {
 
-struct KeyLabel {
-  int row, column;
-  const char* text;
-};
-
-constexpr KeyLabel kKeyList[] = {
+constexpr PlacedText kKeyList[] = {
     {4, 5, "re-(D)isplay Chart"}, {5, 5, "   (E)xit"},
     {4, 30, "(O)scillator"},      {5, 30, "(P)rofitability"},
     {4, 55, "(R)ate-of-Change"},  {5, 55, "(U)p & Down Volatility"},
 };
-
-void ShowKeyList(Console& console) {
-  for (const auto& label : kKeyList) {
-    console.Locate(label.row, label.column);
-    console.PrintLine(label.text);
-  }
-}
 
 void LeaveChart(Program& program) {
   program.console.SetViewport(0, 0, 639, 479);
@@ -59,7 +47,7 @@ void RunChartCommands(Program& program) {
       RunProfitabilitySystem(program);
     } else if (key == "M") {
       ClearPanel(program);
-      ShowKeyList(console);
+      PrintPlacedLines(console, kKeyList);
     } else if (key == std::string(1, kEscKey) || key == "E") {
       LeaveChart(program);
       return;

@@ -84,16 +84,7 @@ int main(int argc, char** argv) {
 
   try {
     zelvora::ScriptBackend script(std::move(steps), outDir);
-    zelvora::Console console(script);
-    zelvora::Files files(zelvora::RealDisk());
-    zelvora::Program program{console, files, {}, {}};
-    try {
-      zelvora::RunZelvora(program);
-      console.Finish();
-    } catch (const zelvora::ProgramEnd&) {
-      // The script ran out; the back end has written the final snapshot.
-    }
-    files.CloseAll();
+    zelvora::RunZelvoraOn(script);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zelvora-headless: %s\n", e.what());
     return 1;

@@ -94,6 +94,20 @@ class Console {
   int penX_ = 0, penY_ = 0;
 };
 
+// A text at its cell, for fixed screen layouts.
+struct PlacedText {
+  int row, column;
+  const char* text;
+};
+// Prints each text at its cell, ending the line after each.
+template <std::size_t Count>
+void PrintPlacedLines(Console& console, const PlacedText (&texts)[Count]) {
+  for (const PlacedText& placed : texts) {
+    console.Locate(placed.row, placed.column);
+    console.PrintLine(placed.text);
+  }
+}
+
 // Text helpers.
 std::string UpperCase(std::string_view text);
 std::string Spaces(int n);
