@@ -95,4 +95,12 @@ float RoundHundredths(float value) {
   return SignOf(value) * FloorOf(std::fabs(value) * 100.0f + 0.5f) / 100.0f;
 }
 
+void PrintStudyTitle(Program& program, std::string_view name, std::int16_t period) {
+  Console& console = program.console;
+  console.Locate(2, 4);
+  console.Print(name);
+  console.PrintNumber(static_cast<float>(period));
+  console.PrintLine("periods");
+}
+
 }  // namespace zelvora

@@ -85,4 +85,7 @@ void DrawZeroLine(Program& program, const PanelScale& scale, int colour, std::ui
 // sign(x) * floor(|x| * 100 + 0.5) / 100: halves away from zero.
 float RoundHundredths(float value);
 
+// The title on row 2 from column 4: the name, the period and "periods".
+void PrintStudyTitle(Program& program, std::string_view name, std::int16_t period);
+
 }  // namespace zelvora

@@ -34,12 +34,7 @@ void RateOfChange(Program& program) {
   PlotSeries(program, change, first + n, kLightBlue, kSolid, scale);
   DrawZeroLine(program, scale, kWhite, kDotted);
 
-  Console& console = program.console;
-  console.Locate(2, 4);
-  console.Print("Rate-of-Change:");
-  console.PrintNumber(static_cast<float>(n));
-  console.Print("periods");
-  console.EndLine();
+  PrintStudyTitle(program, "Rate-of-Change:", n);
 }
 
 }  // namespace zelvora

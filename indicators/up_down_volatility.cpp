@@ -60,11 +60,7 @@ void UpDownVolatility(Program& program) {
   console.Line(480.0f, 20.0f, 500.0f, 20.0f, kLightBlue, kDashed);
   console.Line(480.0f, 24.0f, 500.0f, 24.0f, kYellow, kSolid);
 
-  console.Locate(2, 4);
-  console.Print("Up & Down Volatility:");
-  console.PrintNumber(static_cast<float>(n));
-  console.Print("periods");
-  console.EndLine();
+  PrintStudyTitle(program, "Up & Down Volatility:", n);
 }
 
 }  // namespace zelvora
