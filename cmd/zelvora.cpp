@@ -7,9 +7,6 @@
 #include <string>
 
 #include "app/main_menu.h"
-#include "app/program.h"
-#include "platform/console.h"
-#include "platform/files.h"
 #include "platform/window_backend.h"
 
 #ifndef ZELVORA_VERSION
@@ -87,16 +84,8 @@ int main(int argc, char** argv) {
                    "directory (answer Y and type %s to chart the samples)\n",
                    SamplesDirectory().c_str());
     }
-    zelvora::Console console(window);
-    zelvora::Files files(zelvora::RealDisk());
-    zelvora::Program program{console, files, {}, {}};
-    try {
-      zelvora::RunZelvora(program);
-      console.Finish();
-    } catch (const zelvora::ProgramEnd&) {
-      // The window was closed: end at once.
-    }
-    files.CloseAll();
+    // Returns when E is chosen or the window is closed, files closed either way.
+    zelvora::RunZelvoraOn(window);
   } catch (const zelvora::WindowUnavailable& e) {
     if (e.noDisplay()) {
       std::fprintf(stderr,
