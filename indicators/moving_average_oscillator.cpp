@@ -24,15 +24,14 @@ float SeedAverage(PriceSeries& series, std::int32_t first, std::int16_t period) 
 // segment that ends at day `leftmostEnd`. It stops once x falls below 10, as
 // the bars do; the segment that starts at 10 or more is drawn in full.
 void DrawAverageOverChart(Program& program, const DaySeries& average, std::int32_t leftmostEnd,
-                          float verticalFactor, int colour, std::uint16_t style) {
-  const float highest = program.state.highestHigh;
+                          int colour, std::uint16_t style) {
   const std::int16_t spacing = program.state.barSpacing;
   std::int16_t x = 630;
   for (std::int32_t i = LastDay(program); i >= leftmostEnd + 1; --i) {
     x = static_cast<std::int16_t>(x - spacing);
     if (x < 10) break;
-    const float y1 = (average[i] - highest) * verticalFactor + 150.0f;
-    const float y2 = (average[i - 1] - highest) * verticalFactor + 150.0f;
+    const float y1 = ChartY(program.state, average[i]);
+    const float y2 = ChartY(program.state, average[i - 1]);
     program.console.Line(static_cast<float>(x), FloorOf(y1 + 0.5f),
                          static_cast<float>(x - spacing), FloorOf(y2 + 0.5f), colour, style);
   }
@@ -76,14 +75,12 @@ void MovingAverageOscillator(Program& program) {
   const std::int16_t nl = AskPeriod(program, 6, 20, "and # of days of Long MA: ");
   const OscillatorTable t = FormOscillator(program.series, first, last, ns, nl);
 
-  // Over the price chart, unclipped, with the chart's mapping. A window whose
-  // highest high equals its lowest low puts every price at y 150, as the chart does.
+  // Over the price chart, unclipped, with the chart's own mapping (a flat
+  // window puts every price at y 150, as the chart does).
   program.console.ReleaseViewport();
-  const float range = program.state.highestHigh - program.state.lowestLow;
-  const float verticalFactor = range == 0.0f ? 0.0f : -240.0f / range;
   program.state.barSpacing = BarSpacing(program.state.windowLength);
-  DrawAverageOverChart(program, t.shortAverage, first + ns, verticalFactor, kYellow, kSolid);
-  DrawAverageOverChart(program, t.longAverage, first + nl, verticalFactor, kLightBlue, kDotted);
+  DrawAverageOverChart(program, t.shortAverage, first + ns, kYellow, kSolid);
+  DrawAverageOverChart(program, t.longAverage, first + nl, kLightBlue, kDotted);
 
   OpenPanel(program);
   PanelScale scale{-1000000.0f, 1000000.0f};
