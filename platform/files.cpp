@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/numbers.h"
 
@@ -16,19 +17,38 @@ namespace {
 // Text files that the program reads are small; this bounds memory on odd input.
 constexpr std::size_t kLargestTextFile = 16u << 20;
 
+// A file of the disk. Files up to kHeldInMemory bytes are read once at open,
+// so the records of a window cost no system call each.
 class RealFile : public DiskFile {
  public:
-  RealFile(std::FILE* file, std::uint64_t size) : file_(file), size_(size) {}
-  ~RealFile() override { std::fclose(file_); }
+  RealFile(std::FILE* file, std::uint64_t size) : file_(file), size_(size) {
+    if (size_ <= kHeldInMemory) {
+      held_.resize(static_cast<std::size_t>(size_));
+      held_.resize(std::fread(held_.data(), 1, held_.size(), file_));
+      std::fclose(file_);
+      file_ = nullptr;
+    }
+  }
+  ~RealFile() override {
+    if (file_) std::fclose(file_);
+  }
   std::uint64_t Size() const override { return size_; }
   std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t count) override {
+    if (!file_) {
+      if (offset >= held_.size()) return 0;
+      const std::size_t n = std::min<std::size_t>(count, held_.size() - offset);
+      std::memcpy(buffer, held_.data() + offset, n);
+      return n;
+    }
     if (offset >= size_ || fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return 0;
     return std::fread(buffer, 1, count, file_);
   }
 
  private:
+  static constexpr std::uint64_t kHeldInMemory = 4u << 20;
   std::FILE* file_;
   std::uint64_t size_;
+  std::vector<char> held_;
 };
 
 class RealDiskImpl : public Disk {

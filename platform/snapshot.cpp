@@ -2,6 +2,7 @@
 #include "platform/snapshot.h"
 
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <unordered_map>
 
@@ -60,14 +61,20 @@ void AppendUtf8(std::string& out, char32_t c) {
 // The character of one cell, or U+00A4 when its pixels match no glyph.
 char32_t ReadCell(const Surface& surface, int row, int column) {
   Cell bits{};
+  bool blank = true;
   const int left = column * kCellWidth, top = row * kCellHeight;
   for (int r = 0; r < kCellHeight; ++r) {
+    const std::uint8_t* p = &surface.pixels()[static_cast<std::size_t>(top + r) * kScreenWidth + left];
+    std::uint64_t eight;
+    std::memcpy(&eight, p, sizeof eight);
+    if (eight == 0) continue;  // a blank pixel row, the common case
+    blank = false;
     for (int c = 0; c < kCellWidth; ++c) {
-      const std::uint8_t p = surface.At(left + c, top + r);
-      if (p == 15) bits[r] |= static_cast<std::uint8_t>(0x80 >> c);
-      else if (p != 0) return U'\u00A4';
+      if (p[c] == 15) bits[r] |= static_cast<std::uint8_t>(0x80 >> c);
+      else if (p[c] != 0) return U'\u00A4';
     }
   }
+  if (blank) return U' ';
   const auto& index = GlyphIndex();
   const auto it = index.find(bits);
   if (it == index.end()) return U'\u00A4';

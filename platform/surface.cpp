@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/font.h"
 
@@ -24,6 +25,12 @@ void Surface::Plot(int x, int y, int colour) {
 }
 
 void Surface::Line(int x1, int y1, int x2, int y2, int colour, std::uint16_t style) {
+  if (style == 0xFFFF && x1 == x2) {  // a solid vertical line: the bars of the chart
+    if (x1 < clip_.x1 || x1 > clip_.x2) return;
+    const int top = std::max(std::min(y1, y2), clip_.y1), bottom = std::min(std::max(y1, y2), clip_.y2);
+    for (int y = top; y <= bottom; ++y) pixels_[y * kScreenWidth + x1] = static_cast<std::uint8_t>(colour & 15);
+    return;
+  }
   // Bresenham from the first point to the second; the pattern advances on
   // every pixel, drawn or clipped, so clipping never shifts the dots.
   const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
@@ -45,13 +52,30 @@ void Surface::Line(int x1, int y1, int x2, int y2, int colour, std::uint16_t sty
   }
 }
 
+namespace {
+
+// Each of the 256 possible glyph rows as its eight pixels, colour 15 on 0.
+using PixelRow = std::array<std::uint8_t, kCellWidth>;
+const std::array<PixelRow, 256>& PixelRows() {
+  static const auto rows = [] {
+    std::array<PixelRow, 256> table{};
+    for (int bits = 0; bits < 256; ++bits) {
+      for (int c = 0; c < kCellWidth; ++c) table[bits][c] = (bits & (0x80 >> c)) ? 15 : 0;
+    }
+    return table;
+  }();
+  return rows;
+}
+
+}  // namespace
+
 void Surface::PutChar(int row, int column, std::uint8_t code) {
   if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) return;
   const auto& glyph = FontGlyph(code);
+  const auto& rows = PixelRows();
   const int left = (column - 1) * kCellWidth, top = (row - 1) * kCellHeight;
   for (int r = 0; r < kCellHeight; ++r) {
-    std::uint8_t* line = &pixels_[(top + r) * kScreenWidth + left];
-    for (int c = 0; c < kCellWidth; ++c) line[c] = (glyph[r] & (0x80 >> c)) ? 15 : 0;
+    std::memcpy(&pixels_[(top + r) * kScreenWidth + left], rows[glyph[r]].data(), kCellWidth);
   }
 }
 
