@@ -58,29 +58,13 @@ TEST(ChartGolden, Msft200Days) {
   const RunResult result = scenario.Run(Slurp(kGolden / "chart_msft_200.script"));
   ASSERT_EQ(result.exitCode, 0) << result.stderrText;
 
-  if (std::getenv("ZELVORA_UPDATE_GOLDEN")) {
-    for (const char* ext : {".png", ".txt"})
-      fs::copy_file(scenario.dir() / "out" / (std::string("final") + ext), kGolden / ("chart_msft_200" + std::string(ext)),
-                    fs::copy_options::overwrite_existing);
-    GTEST_SKIP() << "wrote chart_msft_200";
-  }
-
   // Records 50..250 are bars 48..248.
   const std::vector<Bar> window(bars.begin() + 48, bars.end());
   const chart::Expected e = chart::Work(window, 7.0f);
   EXPECT_EQ(e.spacing, 3);
   chart::ExpectGraphics(result.final, e);
 
-  const Screen expected = LoadScreen(kGolden / "chart_msft_200.png", kGolden / "chart_msft_200.txt");
-  const Screen& actual = result.final;
-  ASSERT_EQ(actual.text.size(), expected.text.size());
-  for (std::size_t row = 0; row < expected.text.size(); ++row)
-    EXPECT_EQ(actual.text[row], expected.text[row]) << "text row " << row + 1;
-  int differing = 0, firstX = -1, firstY = -1;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x)
-      if (actual.At(x, y) != expected.At(x, y) && differing++ == 0) firstX = x, firstY = y;
-  EXPECT_EQ(differing, 0) << "pixels differ, the first at (" << firstX << "," << firstY << ")";
+  if (!CompareWithGolden(scenario, kGolden, "chart_msft_200")) GTEST_SKIP() << "wrote chart_msft_200";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Scenario test support: fixture data directories and runs of zelvora-headless.
 #include "tests/scenario.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +130,31 @@ RunResult Scenario::Run(const std::string& script) {
 
 Screen Scenario::Snap(const std::string& name) const {
   return LoadScreen(dir_ / "out" / (name + ".png"), dir_ / "out" / (name + ".txt"));
+}
+
+bool CompareWithGolden(const Scenario& scenario, const std::filesystem::path& dir, const std::string& name) {
+  const auto out = scenario.dir() / "out";
+  if (std::getenv("ZELVORA_UPDATE_GOLDEN")) {
+    for (const char* ext : {".png", ".txt"}) {
+      std::filesystem::copy_file(out / (std::string("final") + ext), dir / (name + ext),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    return false;
+  }
+  const Screen expected = LoadScreen(dir / (name + ".png"), dir / (name + ".txt"));
+  const Screen actual = scenario.Snap("final");
+  EXPECT_EQ(actual.text.size(), expected.text.size());
+  for (std::size_t row = 0; row < expected.text.size() && row < actual.text.size(); ++row) {
+    EXPECT_EQ(actual.text[row], expected.text[row]) << "text row " << row + 1;
+  }
+  int differing = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (actual.At(x, y) != expected.At(x, y) && differing++ == 0) firstX = x, firstY = y;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "pixels differ, the first at (" << firstX << "," << firstY << ")";
+  return true;
 }
 
 std::string OpenChart(int number, int start, int end) {

@@ -62,6 +62,11 @@ class Scenario {
 // Loads NAME.png / NAME.txt written by zelvora-headless.
 Screen LoadScreen(const std::filesystem::path& pngPath, const std::filesystem::path& txtPath);
 
+// Compares the last run's final screen with the golden pair DIR/NAME.png and
+// DIR/NAME.txt, text row by row and pixel by pixel. With ZELVORA_UPDATE_GOLDEN
+// set it writes the pair instead and returns false (the caller skips).
+bool CompareWithGolden(const Scenario& scenario, const std::filesystem::path& dir, const std::string& name);
+
 // The script prefix that chooses data set `number` and window start..end from
 // the title screen: a key, C, the number, start and end.
 std::string OpenChart(int number, int start, int end);

@@ -40,23 +40,7 @@ TEST_P(StudyGolden, MatchesTheRecordedScreen) {
   const RunResult result = scenario.Run(Slurp(kGolden / (name + ".script")));
   ASSERT_EQ(result.exitCode, 0) << result.stderrText;
 
-  if (std::getenv("ZELVORA_UPDATE_GOLDEN")) {
-    for (const char* ext : {".png", ".txt"})
-      fs::copy_file(scenario.dir() / "out" / (std::string("final") + ext), kGolden / (name + ext),
-                    fs::copy_options::overwrite_existing);
-    GTEST_SKIP() << "wrote " << name;
-  }
-
-  const Screen expected = LoadScreen(kGolden / (name + ".png"), kGolden / (name + ".txt"));
-  const Screen& actual = result.final;
-  ASSERT_EQ(actual.text.size(), expected.text.size());
-  for (std::size_t row = 0; row < expected.text.size(); ++row)
-    EXPECT_EQ(actual.text[row], expected.text[row]) << "text row " << row + 1;
-  int differing = 0, firstX = -1, firstY = -1;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x)
-      if (actual.At(x, y) != expected.At(x, y) && differing++ == 0) firstX = x, firstY = y;
-  EXPECT_EQ(differing, 0) << "pixels differ, the first at (" << firstX << "," << firstY << ")";
+  if (!CompareWithGolden(scenario, kGolden, name)) GTEST_SKIP() << "wrote " << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Msft200Days, StudyGolden,
