@@ -26,13 +26,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   echo "Installing for the benchmark: ${missing[*]}"
+  $sudo apt-get update -qq
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 if grep -q '^ZELVORA_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
   echo "run.sh: $build is a sanitizer build; give a normal one" >&2
   exit 2
 fi
-cmake --build "$build" --target zelvora-headless zelvora_samples >/dev/null 2>&1
+cmake --build "$build" -j 2 --target zelvora-headless zelvora_samples >/dev/null 2>&1
 
 out=$(mktemp -d /tmp/zelvora-bench.XXXXXX)
 trap 'rm -rf "$out"' EXIT
