@@ -46,13 +46,11 @@ std::uint8_t KeyFor(char32_t c) {
   return 0;
 }
 
-// Snapshot names stay inside the output directory.
+// Snapshot names stay inside the output directory: no separator, no "." or "..".
 bool SafeName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '-' || c == '_' || c == '.';
-    if (!ok) return false;
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) return false;
   }
   return true;
 }
@@ -89,7 +87,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, std::str
       const std::string word(text.substr(at + 1, close - at - 1));
       if (word.rfind("snap ", 0) == 0) {
         const std::string name = word.substr(5);
-        if (!SafeName(name)) return fail(at, "a snapshot name takes letters, digits, '-', '_' and '.'");
+        if (!SafeName(name)) return fail(at, "a snapshot name must not be empty, \".\", \"..\" or hold a slash");
         steps.push_back({0, name});
       } else if (auto it = NamedKeys().find(word); it != NamedKeys().end()) {
         steps.push_back({it->second, {}});
