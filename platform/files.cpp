@@ -243,11 +243,8 @@ void Files::OpenRecordFile(const std::string& directory, std::string_view name, 
 
 void Files::ReadRecord(std::int32_t k) {
   WithRule([&]() -> std::optional<FileFailure> {
-    if (mode_ != Mode::kRecords) {
-      std::fill(record_.begin(), record_.end(), 0);
-      return FileFailure{path_, "is not open as a record file"};
-    }
     std::fill(record_.begin(), record_.end(), 0);
+    if (mode_ != Mode::kRecords) return FileFailure{path_, "is not open as a record file"};
     if (k >= 1) {
       const std::uint64_t offset = static_cast<std::uint64_t>(k - 1) * static_cast<std::uint64_t>(recordLength_);
       records_->ReadAt(offset, record_.data(), record_.size());

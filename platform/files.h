@@ -94,7 +94,6 @@ class Files {
   // Runs `attempt` until it succeeds or the rule says go on; attempt returns
   // the failure, if any.
   void WithRule(const std::function<std::optional<FileFailure>()>& attempt);
-  std::optional<FileFailure> TryOpenText(const std::string& path);
   std::string NextItem();
 
   Disk& disk_;
