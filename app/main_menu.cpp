@@ -56,8 +56,8 @@ void VisitChart(Program& program) {
 
 void FileConversion(Program&) {}
 
-void RunZelvoraOn(KeySource& keys) {
-  Console console(keys);
+void RunZelvoraOn(Backend& backend) {
+  Console console(backend);
   Files files(RealDisk());
   Program program{console, files, {}, {}};
   try {

@@ -1,7 +1,7 @@
 // The program: start-up, the title screen and the main menu loop.
 #pragma once
 
-#include "app/program.h"
+#include "model/program.h"
 
 namespace zelvora {
 
@@ -11,7 +11,7 @@ void RunZelvora(Program& program);
 // returns when the user exits (the back end then records the last screen) or
 // when the back end ends the run (window closed, script done); all files are
 // closed either way.
-void RunZelvoraOn(KeySource& keys);
+void RunZelvoraOn(Backend& backend);
 // The main menu's F choice: does nothing, and the menu is drawn again.
 void FileConversion(Program& program);
 

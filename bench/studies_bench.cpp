@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/program.h"
+#include "model/program.h"
 #include "indicators/indicator_panel.h"
 #include "indicators/studies.h"
 #include "indicators/study_values.h"
@@ -20,7 +20,7 @@ constexpr std::int32_t kFirst = 2;
 constexpr std::int16_t kWindow = 300;
 
 // Types the same answers over and over.
-class RepeatingKeys : public KeySource {
+class RepeatingKeys : public Backend {
  public:
   void Type(std::string keys) { keys_ = std::move(keys), next_ = 0; }
   void Rewind() { next_ = 0; }

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <string>
 
-#include "app/program.h"
+#include "model/program.h"
 #include "chart/draw_price_chart.h"
-#include "platform/snapshot.h"
+#include "backends/snapshot.h"
 
 namespace zelvora {
 namespace {
 
-class NoKeys : public KeySource {
+class NoKeys : public Backend {
  public:
   std::uint8_t WaitKey(const Surface&) override { throw ProgramEnd{}; }
   void ProgramEnded(const Surface&) override {}

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/program.h"
+#include "model/program.h"
 
 namespace zelvora {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/main_menu.h"
-#include "platform/window_backend.h"
+#include "backends/window_backend.h"
 
 #ifndef ZELVORA_VERSION
 #define ZELVORA_VERSION "1.0.0"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/main_menu.h"
-#include "app/program.h"
-#include "platform/script_backend.h"
+#include "model/program.h"
+#include "backends/script_backend.h"
 
 #ifndef ZELVORA_VERSION
 #define ZELVORA_VERSION "1.0.0"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "cmd/import/data_set_files.h"
-#include "cmd/import/file_transaction.h"
-#include "cmd/import/mbf.h"
-#include "cmd/import/price_csv.h"
+#include "import/data_set_files.h"
+#include "import/file_transaction.h"
+#include "import/mbf.h"
+#include "import/price_csv.h"
 
 #ifndef ZELVORA_VERSION
 #define ZELVORA_VERSION "unknown"

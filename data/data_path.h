@@ -2,7 +2,7 @@
 // dialog, and the file-error rule that brings the dialog up on any failure.
 #pragma once
 
-#include "app/program.h"
+#include "model/program.h"
 
 namespace zelvora {
 

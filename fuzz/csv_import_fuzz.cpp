@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string_view>
 
-#include "cmd/import/data_set_files.h"
-#include "cmd/import/price_csv.h"
+#include "import/data_set_files.h"
+#include "import/price_csv.h"
 
 using namespace zelvora::importer;
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "cmd/import/data_set_files.h"
-#include "cmd/import/mbf.h"
+#include "import/data_set_files.h"
+#include "import/mbf.h"
 
 using namespace zelvora::importer;
 

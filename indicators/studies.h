@@ -1,7 +1,7 @@
 // The three indicator studies of the chart screen (keys R, U and O).
 #pragma once
 
-#include "app/program.h"
+#include "model/program.h"
 
 namespace zelvora {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/program.h"
+#include "model/program.h"
 #include "indicators/indicator_panel.h"
 
 namespace zelvora {

@@ -92,7 +92,7 @@ std::string Console::ReadAnswer(bool (*accept)(const std::string&)) {
   const int startColumn = column_;
   std::string typed;
   for (;;) {
-    const std::uint8_t key = keys_.WaitKey(surface_);
+    const std::uint8_t key = backend_.WaitKey(surface_);
     if (key == kEnterKey) {
       if (accept(typed)) break;
       column_ = startColumn;  // refused: erase the answer and wait again there
@@ -133,7 +133,7 @@ std::string Console::PromptText(std::string_view prompt) {
   return ReadAnswer(AcceptAnyText);
 }
 
-std::string Console::WaitKey() { return std::string(1, static_cast<char>(keys_.WaitKey(surface_))); }
+std::string Console::WaitKey() { return std::string(1, static_cast<char>(backend_.WaitKey(surface_))); }
 
 void Console::Line(float x1, float y1, float x2, float y2, int colour, std::uint16_t style) {
   penX_ = RoundToInt16(x1);

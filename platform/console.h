@@ -26,9 +26,9 @@ constexpr char kEnterKey = 13;
 constexpr char kBackspaceKey = 8;
 
 // What a back end supplies. It shows the surface and hands over key presses.
-class KeySource {
+class Backend {
  public:
-  virtual ~KeySource() = default;
+  virtual ~Backend() = default;
   // Shows `screen` and blocks until a key is pressed; returns its character
   // code, 0 for keys that produce none. Throws ProgramEnd when the user closes
   // the window or the script has no keys left.
@@ -42,7 +42,7 @@ struct ProgramEnd {};
 
 class Console {
  public:
-  explicit Console(KeySource& keys) : keys_(keys) {}
+  explicit Console(Backend& backend) : backend_(backend) {}
 
   // Screen: black, no viewport, text cursor at row 1, column 1.
   void EnterGraphicsMode();
@@ -80,7 +80,7 @@ class Console {
   void ErasePixel(float x, float y);
 
   // The program has ended: the back end records or shows the last screen.
-  void Finish() { keys_.ProgramEnded(surface_); }
+  void Finish() { backend_.ProgramEnded(surface_); }
 
   const Surface& screen() const { return surface_; }
 
@@ -88,7 +88,7 @@ class Console {
   std::string ReadAnswer(bool (*accept)(const std::string&));
   void PutText(std::string_view text);
 
-  KeySource& keys_;
+  Backend& backend_;
   Surface surface_;
   int row_ = 1, column_ = 1;
   int penX_ = 0, penY_ = 0;

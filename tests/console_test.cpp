@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "platform/snapshot.h"
+#include "backends/snapshot.h"
 #include "tests/study_fixture.h"
 
 namespace zelvora {

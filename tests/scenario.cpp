@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/snapshot.h"
+#include "backends/snapshot.h"
 
 namespace zelvora::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/program.h"
+#include "model/program.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -15,7 +15,7 @@ namespace zelvora::testing {
 
 // Hands out the characters of a string as key presses; ends the program when
 // none are left.
-class StringKeys : public KeySource {
+class StringKeys : public Backend {
  public:
   explicit StringKeys(std::string keys = {}) : keys_(std::move(keys)) {}
   void Type(std::string keys) { keys_ = std::move(keys), next_ = 0; }

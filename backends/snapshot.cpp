@@ -1,5 +1,5 @@
 // The text dump and the snapshot files.
-#include "platform/snapshot.h"
+#include "backends/snapshot.h"
 
 #include <array>
 #include <cstring>

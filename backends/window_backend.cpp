@@ -22,7 +22,7 @@
 // Lacks: mouse input, sound, the clipboard, display of input-method
 // composition (only committed text arrives), Ctrl+letter combinations (they
 // deliver nothing), remembering the window's size or place between runs.
-#include "platform/window_backend.h"
+#include "backends/window_backend.h"
 
 #include <SDL.h>
 

@@ -1,5 +1,5 @@
 // CSV price histories: header, separators, quoting, dates and numbers.
-#include "cmd/import/price_csv.h"
+#include "import/price_csv.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 // Microsoft Binary Format to IEEE 754 single precision.
-#include "cmd/import/mbf.h"
+#include "import/mbf.h"
 
 #include <cmath>
 
-#include "cmd/import/data_set_files.h"
+#include "import/data_set_files.h"
 
 namespace zelvora::importer {
 namespace {

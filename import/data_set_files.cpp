@@ -1,5 +1,5 @@
 // Encoding and inspecting the files of a data directory.
-#include "cmd/import/data_set_files.h"
+#include "import/data_set_files.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/palette.h"
-#include "platform/snapshot.h"
+#include "backends/snapshot.h"
 
 namespace zelvora {
 

@@ -1,5 +1,5 @@
 // The loaded window of prices, indexed by record number.
-#include "app/program.h"
+#include "model/program.h"
 
 #include <stdexcept>
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cmd/import/price_csv.h"
+#include "import/price_csv.h"
 
 namespace zelvora::importer {
 

@@ -22,7 +22,7 @@ struct ScriptStep {
 // Parses a script; false with a message naming the line and column.
 bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, std::string& error);
 
-class ScriptBackend : public KeySource {
+class ScriptBackend : public Backend {
  public:
   ScriptBackend(std::vector<ScriptStep> steps, std::filesystem::path outDir)
       : steps_(std::move(steps)), outDir_(std::move(outDir)) {}

@@ -1,6 +1,6 @@
 // Temporary files, fsync and rename, with copies of the originals kept until
 // every rename has succeeded.
-#include "cmd/import/file_transaction.h"
+#include "import/file_transaction.h"
 
 #include <cerrno>
 #include <cstring>

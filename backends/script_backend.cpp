@@ -1,12 +1,12 @@
 // Keys from a script, snapshots to files.
-#include "platform/script_backend.h"
+#include "backends/script_backend.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 
 #include "platform/cp437.h"
-#include "platform/snapshot.h"
+#include "backends/snapshot.h"
 
 namespace zelvora {
 namespace {

@@ -30,7 +30,7 @@ class WindowUnavailable : public std::runtime_error {
   bool noDisplay_;
 };
 
-class WindowBackend final : public KeySource {
+class WindowBackend final : public Backend {
  public:
   // Opens the window titled "Zelvora" at the largest whole multiple of
   // 640x480 that fits the display. Throws WindowUnavailable.
