@@ -42,8 +42,8 @@ cc -O2 -o "$out/spawn_time" "$top/bench/spawn_time.c"
 
 # A private copy of the samples as Zelvora's working directory.
 mkdir -p "$out/work/data"
-cp "$top/samples/DEFAULT.PTH" "$out/work/"
-cp "$top/samples/data/BASENAME" "$top"/samples/data/*.hdr "$top"/samples/data/*.ndx "$out/work/data/"
+cp "$build/samples/DEFAULT.PTH" "$out/work/"
+cp "$build/samples/data/BASENAME" "$build"/samples/data/*.hdr "$build"/samples/data/*.ndx "$out/work/data/"
 
 # Record r of a data set is data row r - 1 of its CSV, file line r.
 #        name    set csv     start end

@@ -437,7 +437,7 @@ TEST_F(ImportTest, CommandLine) {
 }
 
 TEST(ImportSamples, TheBundledDataSetsAreBuilt) {
-  const fs::path data = fs::path(ZELVORA_SOURCE_DIR) / "samples" / "data";
+  const fs::path data = fs::path(ZELVORA_BINARY_DIR) / "samples" / "data";
   EXPECT_EQ(Slurp(data.parent_path() / "DEFAULT.PTH"), "data/\n");
   // The samples come first; a user may have added more.
   const std::string listed = Slurp(data / "BASENAME");

@@ -17,5 +17,5 @@ else
   count=${SOAK_COUNT:-3000}
   seed=${SOAK_SEED:-1}
 fi
-exec python3 "$src/tests/soak/soak" --headless "$build/zelvora-headless" --samples "$src/samples/data" \
+exec python3 "$src/tests/soak/soak" --headless "$build/zelvora-headless" --samples "$build/samples/data" \
   --count "$count" --seed "$seed" --keep "$build/soak-failures"

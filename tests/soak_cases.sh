@@ -10,7 +10,7 @@ src=$(cd "$2" && pwd)
 status=0
 for script in "$src"/tests/soak_cases/*.script; do
   variant=$(cat "${script%.script}.variant")
-  if ! python3 "$src/tests/soak/soak" --headless "$build/zelvora-headless" --samples "$src/samples/data" \
+  if ! python3 "$src/tests/soak/soak" --headless "$build/zelvora-headless" --samples "$build/samples/data" \
       --variant "$variant" --replay "$script" 2>/dev/null; then
     echo "soak case $(basename "$script") failed"
     status=1

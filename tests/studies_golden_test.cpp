@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kGolden = fs::path(ZELVORA_SOURCE_DIR) / "tests" / "data" / "golden";
-const fs::path kSamples = fs::path(ZELVORA_SOURCE_DIR) / "samples" / "data";
+const fs::path kSamples = fs::path(ZELVORA_BINARY_DIR) / "samples" / "data";
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
