@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/numbers.h"
+#include "platform/text_items.h"
 
 namespace zelvora {
 namespace {
@@ -70,7 +71,7 @@ std::int16_t ChooseDataSet(Program& program, const std::vector<std::string>& nam
     state.fieldsPerRecord = files.ReadNumber();
     files.CloseAll();
     files.OpenRecordFile(state.dataPath, state.dataSetName + ".ndx",
-                         RoundToInt32(4.0f * state.fieldsPerRecord));
+                         RecordLengthOf(state.fieldsPerRecord));
     files.ReadRecord(1);
     available = files.RecordInteger();
     if (available == 0) {

@@ -1,8 +1,7 @@
-// The files of a data directory as zelvora-import writes and inspects them:
-// the directory file BASENAME (the count of data sets, then one name a line),
-// NAME.hdr (the fields per record F as text) and NAME.ndx (records of 4 x F
-// bytes; record 1 starts with the 16-bit little-endian count of data records,
-// records 2 to count+1 hold F little-endian IEEE single reals each).
+// What zelvora-import adds to the data-set formats: its rule for names, its
+// way of adding a name to BASENAME, the record file of a price table, and
+// the summary --list shows of a record file. The formats themselves
+// (BASENAME, NAME.hdr, NAME.ndx) are in formats/data_set_format.h.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +10,18 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/data_set_format.h"
 #include "import/price_csv.h"
 
 namespace zelvora::importer {
+
+using formats::Directory;
+using formats::DirectoryOutcome;
+using formats::EncodeDirectory;
+using formats::EncodeHeaderFile;
+using formats::ParseDirectory;
+using formats::ParseHeaderFile;
+using formats::RecordLength;
 
 // ---- Data-set names ---------------------------------------------------------
 
@@ -26,34 +34,9 @@ std::string CheckDataSetName(std::string_view name);
 // Names longer than this overlap the next column of the program's listing.
 constexpr size_t kListingNameWidth = 9;
 
-// ---- BASENAME ---------------------------------------------------------------
-
-struct Directory {
-  std::vector<std::string> names;  // the listed data sets, in order
-  std::vector<std::string> extra;  // items after the listed names, kept as they are
-};
-
-struct DirectoryOutcome {
-  Directory directory;
-  std::string error;  // "FILE:LINE: what is wrong", empty on success
-};
-
-// Items end at a comma or a line end. The first item is the count, a whole
-// number from 0 to 32767; the next `count` items are the names.
-DirectoryOutcome ParseDirectory(std::string_view text, const std::string& fileName);
-std::string EncodeDirectory(const Directory& directory);
-
 // Adds `name` at the end of the listed names, or keeps its place when it is
 // listed already.
 void AddName(Directory& directory, const std::string& name);
-
-// ---- NAME.hdr ---------------------------------------------------------------
-
-std::string EncodeHeaderFile(int fields);
-
-// The first item of a header file as a real. False with `error` set when it
-// is not a number.
-bool ParseHeaderFile(std::string_view text, float& fields, std::string& error);
 
 // ---- NAME.ndx ---------------------------------------------------------------
 
@@ -66,7 +49,6 @@ std::string EncodeRecordFile(const std::vector<PriceRow>& rows, int fields);
 void PutFloat(std::string& bytes, size_t at, float value);
 float GetFloat(std::string_view bytes, size_t at);
 uint32_t GetU32(std::string_view bytes, size_t at);
-void PutU32(std::string& bytes, size_t at, uint32_t value);
 
 // What --list shows of one record file.
 struct RecordSummary {
@@ -77,10 +59,6 @@ struct RecordSummary {
   float lowest = 0, highest = 0;
   std::vector<std::string> problems;
 };
-
-// The record length that `fields` gives, 4 x F rounded, or 0 when F is not
-// finite or the length lies outside 1..32767.
-int RecordLength(float fields);
 
 // Reads the record file from `in` with `fields` per record. A field count
 // that gives no close (F < 4) or no record length is reported as a problem.

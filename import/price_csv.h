@@ -8,11 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/data_set_format.h"
+#include "formats/stored_dates.h"
+
 namespace zelvora::importer {
 
 // A data set holds at most this many data records: its count is a 16-bit
 // signed integer.
-constexpr int kMaxRecords = 32767;
+constexpr int kMaxRecords = formats::kMostRecords;
 
 // One trading day as read from the file.
 struct PriceRow {
@@ -48,7 +51,7 @@ CsvOutcome ReadPriceCsv(std::string_view text, const std::string& fileName, bool
 bool ParseDate(std::string_view text, int32_t& yyyymmdd);
 
 // YYYYMMDD -> the two-digit-year YYMMDD that data sets store.
-inline int32_t ShortDate(int32_t yyyymmdd) { return yyyymmdd % 1000000; }
+inline int32_t ShortDate(int32_t yyyymmdd) { return formats::StoredDateOf(yyyymmdd); }
 
 // YYYYMMDD as YYYY-MM-DD.
 std::string FormatIsoDate(int32_t yyyymmdd);

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/numbers.h"
+#include "platform/text_items.h"
 
 namespace zelvora {
 namespace {
@@ -105,8 +105,6 @@ class MemoryFile : public DiskFile {
   std::string content_;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 }  // namespace
 
 Disk& RealDisk() {
@@ -165,24 +163,9 @@ std::string Files::NextItem() {
   std::string item;
   WithRule([&]() -> std::optional<FileFailure> {
     if (mode_ != Mode::kText) return FileFailure{path_, "is not open for reading"};
-    const std::string& t = text_;
-    std::size_t& p = textPos_;
-    while (p < t.size() && IsBlank(t[p])) ++p;
-    if (p < t.size() && t[p] == '"') {
-      const std::size_t close = t.find('"', p + 1);
-      const std::size_t end = close == std::string::npos ? t.size() : close;
-      item = t.substr(p + 1, end - p - 1);
-      p = std::min(end + 1, t.size());
-      while (p < t.size() && t[p] != ',' && t[p] != '\n' && t[p] != '\r') ++p;
-    } else {
-      const std::size_t start = p;
-      while (p < t.size() && t[p] != ',' && t[p] != '\n' && t[p] != '\r') ++p;
-      item = t.substr(start, p - start);
-      while (!item.empty() && IsBlank(item.back())) item.pop_back();
-    }
-    // Step over the item's end: a comma, LF, CR or CRLF.
-    if (p < t.size() && t[p] == '\r') ++p;
-    if (p < t.size() && (t[p] == ',' || t[p] == '\n')) ++p;
+    TextItemCursor at{textPos_};
+    item = std::string(NextTextItem(text_, at));
+    textPos_ = at.pos;
     return std::nullopt;
   });
   return item;
@@ -190,16 +173,14 @@ std::string Files::NextItem() {
 
 float Files::ReadNumber() {
   float value = 0.0f;
-  if (!ParseReal(NextItem(), value)) value = 0.0f;
+  if (!ReadNumberItem(NextItem(), value)) value = 0.0f;
   return value;
 }
 
 std::string Files::ReadText() { return NextItem(); }
 
 bool Files::AtEndOfFile() const {
-  if (mode_ != Mode::kText) return true;
-  return std::all_of(text_.begin() + static_cast<std::ptrdiff_t>(textPos_), text_.end(),
-                     [](char c) { return IsBlank(c) || c == '\n' || c == '\r'; });
+  return mode_ != Mode::kText || OnlyBlanksFrom(text_, textPos_);
 }
 
 void Files::OpenForWriting(const std::string& directory, std::string_view name) {
@@ -228,7 +209,7 @@ void Files::OpenRecordFile(const std::string& directory, std::string_view name, 
   WithRule([&]() -> std::optional<FileFailure> {
     CloseAll();
     path_ = directory + std::string(name);
-    if (length < 1 || length > 32767) {
+    if (!IsRecordLength(length)) {
       return FileFailure{path_, "has no usable record length (" + std::to_string(length) + ")"};
     }
     std::string why;

@@ -1,0 +1,162 @@
+// Reads a data set's header and record files, checks them, and gives each
+// record its number, its dated fields and its date with the century.
+#include "formats/data_set.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "formats/data_set_format.h"
+#include "formats/stored_dates.h"
+
+namespace zelvora::formats {
+namespace {
+
+// Text files of a data directory are small; more than this is no such file.
+constexpr std::uintmax_t kLargestTextFile = 16u << 20;
+
+std::string NumberText(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
+  return text;
+}
+
+// The content of a small text file; "" error on success.
+std::string ReadTextFile(const std::string& path, std::string& text) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return path + ": cannot open: " + std::strerror(errno);
+  if (!S_ISREG(info.st_mode)) return path + ": not a regular file";
+  if (static_cast<std::uintmax_t>(info.st_size) > kLargestTextFile) {
+    return path + ": larger than 16 MiB, so it is no data-set file";
+  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!file) return path + ": cannot open: " + std::strerror(errno);
+  text.assign(static_cast<std::size_t>(info.st_size), '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), file.get()));
+  if (std::ferror(file.get())) return path + ": cannot read: " + std::strerror(errno);
+  return "";
+}
+
+void ReadRecords(const std::string& path, DataSetOutcome& out) {
+  DataSet& set = out.set;
+  auto problem = [&](const std::string& what) { out.problems.push_back(path + ": " + what); };
+  const float fields = set.fieldsPerRecord;
+  const std::int32_t length = RecordLength(fields);
+  if (length == 0) {
+    return problem("fields per record " + NumberText(fields) +
+                   " gives no record length from 1 to 32767 bytes");
+  }
+  if (!HoldsClose(fields)) {
+    return problem("fields per record " + NumberText(fields) + " is below 4, so a record holds no close");
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return problem(std::string("cannot open: ") + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return problem("not a regular file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return problem(std::string("cannot open: ") + std::strerror(errno));
+  const auto size = static_cast<std::int64_t>(info.st_size);
+  if (size < 2) return problem("the record file holds no count (it is empty)");
+  std::string record(static_cast<std::size_t>(length), '\0');
+  in.read(record.data(), std::min<std::int64_t>(size, length));
+  set.count = GetCount(record);
+  set.recordsInFile = size / length > 0 ? size / length - 1 : 0;
+  if (size % length != 0) {
+    problem("the file size " + std::to_string(size) + " is not a whole number of " +
+            std::to_string(length) + "-byte records");
+  }
+  if (set.count == 0) problem("the count is 0, so the program refuses this data set");
+  if (set.count < 0) problem("the count " + std::to_string(set.count) + " is negative");
+  if (set.count > set.recordsInFile) {
+    problem("the count is " + std::to_string(set.count) + " but the file holds only " +
+            std::to_string(set.recordsInFile) + " data records");
+  }
+  const std::int64_t scan = std::max<std::int64_t>(0, std::min<std::int64_t>(set.count, set.recordsInFile));
+  const FieldLayout layout = LayoutOf(fields);
+  const auto whole = static_cast<std::size_t>(std::min<std::int32_t>(length / 4, static_cast<std::int32_t>(fields)));
+  CenturyReader centuries;
+  bool reportedValue = false, reportedDate = false;
+  std::int32_t previousDate = 0;
+  set.records.reserve(static_cast<std::size_t>(scan));
+  for (std::int64_t i = 0; i < scan; ++i) {
+    if (!in.read(record.data(), length)) {
+      problem("the record file could not be read");
+      break;
+    }
+    DataRecord r;
+    r.number = static_cast<std::int32_t>(i + 2);
+    r.fields.resize(whole);
+    for (std::size_t k = 0; k < whole; ++k) r.fields[k] = GetReal(record, 4 * k);
+    auto field = [&](int k) { return k > 0 ? GetReal(record, 4 * static_cast<std::size_t>(k - 1)) : 0.0f; };
+    r.storedDate = field(layout.date);
+    r.open = field(layout.open);
+    r.high = field(layout.high);
+    r.low = field(layout.low);
+    r.close = field(layout.close);
+    r.date = centuries.Next(r.storedDate);
+    const std::string where = "record " + std::to_string(r.number);
+    if (!reportedValue && !(std::isfinite(r.open) && std::isfinite(r.high) && std::isfinite(r.low) &&
+                            std::isfinite(r.close) && std::isfinite(r.storedDate))) {
+      reportedValue = true;
+      problem(where + " holds a value that is not a finite number");
+    }
+    if (!reportedDate && r.date == 0) {
+      reportedDate = true;
+      problem(where + ": " + StoredDateText(r.storedDate) + " is no YYMMDD date");
+    } else if (!reportedDate && r.date <= previousDate) {
+      reportedDate = true;
+      problem(where + " repeats the date " + IsoDateText(r.date) + " of the record before");
+    }
+    if (r.date != 0) previousDate = r.date;
+    set.records.push_back(std::move(r));
+  }
+}
+
+std::string JoinProblems(const std::vector<std::string>& problems) {
+  std::string text;
+  for (const std::string& p : problems) text += (text.empty() ? "" : "; ") + p;
+  return text;
+}
+
+}  // namespace
+
+std::string PathIn(const std::string& directory, const std::string& file) {
+  if (directory.empty()) return file;
+  return directory.back() == '/' ? directory + file : directory + "/" + file;
+}
+
+DataSetOutcome ReadDataSet(const std::string& directory, const std::string& name) {
+  DataSetOutcome out;
+  out.set.name = name;
+  const std::string hdrPath = PathIn(directory, HeaderFileName(name));
+  std::string text, why;
+  if (std::string error = ReadTextFile(hdrPath, text); !error.empty()) {
+    out.problems.push_back(error);
+  } else if (!ParseHeaderFile(text, out.set.fieldsPerRecord, why)) {
+    out.problems.push_back(hdrPath + ":1: " + why);
+  } else {
+    ReadRecords(PathIn(directory, RecordFileName(name)), out);
+  }
+  out.error = JoinProblems(out.problems);
+  return out;
+}
+
+DataSetNames ReadDataSetNames(const std::string& directory) {
+  DataSetNames out;
+  const std::string path = PathIn(directory, kDirectoryFile);
+  std::string text;
+  if (std::string error = ReadTextFile(path, text); !error.empty()) {
+    out.error = error;
+    return out;
+  }
+  DirectoryOutcome parsed = ParseDirectory(text, path);
+  out.error = parsed.error;
+  out.names = std::move(parsed.directory.names);
+  return out;
+}
+
+}  // namespace zelvora::formats
