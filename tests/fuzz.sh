@@ -22,7 +22,7 @@ out=$build/fuzz-build
 cmake -S "$src" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
-  -DZELVORA_SANITIZE=ON -DZELVORA_FUZZ=ON \
+  -DZELVORA_SANITIZE=ON -DZELVORA_FUZZ=ON -DZELVORA_WERROR=ON \
   -DZELVORA_WINDOW=OFF -DZELVORA_TESTS=OFF -DZELVORA_BENCH=OFF >/dev/null
 cmake --build "$out" --target zelvora_fuzz_targets
 
