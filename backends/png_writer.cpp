@@ -1,71 +1,241 @@
-// PNG files of the surface: 4-bit palette images, fast compression.
+// PNG files of the surface: 4-bit palette images, encoded here, and read back
+// with libpng for the tests.
+//
+// The encoder knows what the surface's pictures are like: large areas of one
+// colour, and rows that repeat the row above (bars, frames, blank space). So
+// it does not search for matches as a general deflate does. At each byte of
+// the packed rows it measures two candidate runs only, a copy of the row above
+// and a repeat of the byte before, takes the longer if it is worth a match,
+// and writes everything with deflate's fixed Huffman codes. The result is a
+// standard zlib stream in a standard PNG (filter type None on every row).
 #include <png.h>
 #include <zlib.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/palette.h"
 #include "backends/snapshot.h"
+#include "platform/palette.h"
 
 namespace zelvora {
+namespace {
+
+constexpr std::size_t kRowBytes = kScreenWidth / 2 + 1;  // the filter byte, then two pixels a byte
+constexpr std::size_t kAbove = kRowBytes;                 // the distance to the same byte one row up
+constexpr std::size_t kShortestMatch = 3, kLongestMatch = 258;
+
+// Writes bits least significant first, as deflate packs them.
+class BitWriter {
+ public:
+  explicit BitWriter(std::string& out) : out_(out) {}
+  void Put(std::uint32_t bits, int count) {
+    buffer_ |= static_cast<std::uint64_t>(bits) << filled_;
+    filled_ += count;
+    while (filled_ >= 8) {
+      out_ += static_cast<char>(buffer_ & 0xFF);
+      buffer_ >>= 8;
+      filled_ -= 8;
+    }
+  }
+  void Flush() {
+    if (filled_ > 0) out_ += static_cast<char>(buffer_ & 0xFF);
+    buffer_ = 0;
+    filled_ = 0;
+  }
+
+ private:
+  std::string& out_;
+  std::uint64_t buffer_ = 0;
+  int filled_ = 0;
+};
+
+constexpr std::uint32_t Reversed(std::uint32_t code, int length) {
+  std::uint32_t r = 0;
+  for (int i = 0; i < length; ++i) r |= ((code >> i) & 1u) << (length - 1 - i);
+  return r;
+}
+
+struct Code {
+  std::uint16_t bits;  // already reversed for the bit writer
+  std::uint8_t length;
+};
+
+// Deflate's fixed Huffman code of literal/length symbol `symbol` (0..287).
+constexpr Code FixedCode(int symbol) {
+  if (symbol < 144) return {static_cast<std::uint16_t>(Reversed(0x30 + symbol, 8)), 8};
+  if (symbol < 256) return {static_cast<std::uint16_t>(Reversed(0x190 + symbol - 144, 9)), 9};
+  if (symbol < 280) return {static_cast<std::uint16_t>(Reversed(symbol - 256, 7)), 7};
+  return {static_cast<std::uint16_t>(Reversed(0xC0 + symbol - 280, 8)), 8};
+}
+
+// A match length as deflate writes it: the symbol's code, then its extra bits.
+struct LengthCode {
+  std::uint32_t bits;  // code and extra bits, ready for the bit writer
+  std::uint8_t count;
+};
+
+constexpr std::array<LengthCode, kLongestMatch + 1> MakeLengthCodes() {
+  constexpr int base[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83, 99,
+                            115, 131, 163, 195, 227, 258};
+  constexpr int extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  std::array<LengthCode, kLongestMatch + 1> codes{};
+  for (int length = 3; length <= 258; ++length) {
+    int i = 28;
+    while (base[i] > length) --i;
+    const Code code = FixedCode(257 + i);
+    codes[static_cast<std::size_t>(length)] = {
+        code.bits | static_cast<std::uint32_t>(length - base[i]) << code.length,
+        static_cast<std::uint8_t>(code.length + extra[i])};
+  }
+  return codes;
+}
+
+constexpr auto kLengthCodes = MakeLengthCodes();
+constexpr auto kLiteralCodes = [] {
+  std::array<Code, 256> codes{};
+  for (int i = 0; i < 256; ++i) codes[static_cast<std::size_t>(i)] = FixedCode(i);
+  return codes;
+}();
+constexpr Code kEndOfBlock = FixedCode(256);
+// Distance 1 is distance code 0; distance 321 is code 16 (base 257, 7 extra
+// bits holding 64). Fixed distance codes are 5 bits.
+constexpr std::uint32_t kDistanceByteBefore = Reversed(0, 5);
+constexpr std::uint32_t kDistanceRowAbove = Reversed(16, 5) | (kAbove - 257) << 5;
+constexpr int kDistanceRowAboveBits = 5 + 7;
+
+// How many bytes from `at` on equal those `distance` bytes earlier (at most
+// the longest match, and never past the end).
+std::size_t RunLength(const std::uint8_t* data, std::size_t at, std::size_t size, std::size_t distance) {
+  const std::size_t limit = std::min(kLongestMatch, size - at);
+  std::size_t n = 0;
+  while (n + 8 <= limit) {
+    std::uint64_t a, b;
+    std::memcpy(&a, data + at + n, 8);
+    std::memcpy(&b, data + at + n - distance, 8);
+    if (a != b) return n + static_cast<std::size_t>(__builtin_ctzll(a ^ b) / 8);
+    n += 8;
+  }
+  while (n < limit && data[at + n] == data[at + n - distance]) ++n;
+  return n;
+}
+
+// The zlib stream of `data`: header, one fixed-Huffman block, Adler-32.
+void Deflate(const std::uint8_t* data, std::size_t size, std::string& out) {
+  out += '\x78';  // deflate, 32 KiB window
+  out += '\x01';  // fastest, no dictionary; 0x7801 is a multiple of 31
+  BitWriter bits(out);
+  bits.Put(1, 1);  // the final block
+  bits.Put(1, 2);  // fixed Huffman codes
+  std::size_t at = 0;
+  while (at < size) {
+    const std::size_t before = at >= 1 ? RunLength(data, at, size, 1) : 0;
+    const std::size_t above = at >= kAbove ? RunLength(data, at, size, kAbove) : 0;
+    const std::size_t run = std::max(before, above);
+    if (run < kShortestMatch) {
+      const Code literal = kLiteralCodes[data[at]];
+      bits.Put(literal.bits, literal.length);
+      ++at;
+      continue;
+    }
+    const LengthCode& length = kLengthCodes[run];
+    bits.Put(length.bits, length.count);
+    if (above > before) bits.Put(kDistanceRowAbove, kDistanceRowAboveBits);
+    else bits.Put(kDistanceByteBefore, 5);
+    at += run;
+  }
+  bits.Put(kEndOfBlock.bits, kEndOfBlock.length);
+  bits.Flush();
+  const uLong adler = adler32(adler32(0L, Z_NULL, 0), data, static_cast<uInt>(size));
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(adler >> shift & 0xFF);
+}
+
+void PutBigEndian(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(value >> shift & 0xFF);
+}
+
+// Appends a chunk: length, type, data, CRC-32 over type and data.
+void PutChunk(std::string& out, const char* type, const std::string& data) {
+  PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t crcFrom = out.size();
+  out.append(type, 4);
+  out += data;
+  const auto* crcData = reinterpret_cast<const Bytef*>(out.data() + crcFrom);
+  PutBigEndian(out, static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), crcData,
+                                                     static_cast<uInt>(out.size() - crcFrom))));
+}
+
+}  // namespace
+
+std::string EncodePng(const Surface::Pixels& pixels) {
+  std::vector<std::uint8_t> packed(kRowBytes * kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    std::uint8_t* row = &packed[static_cast<std::size_t>(y) * kRowBytes];
+    const std::uint8_t* p = &pixels[static_cast<std::size_t>(y) * kScreenWidth];
+    row[0] = 0;  // filter type None
+    for (std::size_t x = 0; x < kRowBytes - 1; ++x) {
+      row[x + 1] = static_cast<std::uint8_t>((p[2 * x] & 15) << 4 | (p[2 * x + 1] & 15));
+    }
+  }
+  std::string header;
+  PutBigEndian(header, kScreenWidth);
+  PutBigEndian(header, kScreenHeight);
+  header += '\x04';  // bit depth
+  header += '\x03';  // palette colour
+  header.append(3, '\0');  // deflate, adaptive filtering, no interlace
+  std::string palette;
+  for (std::uint32_t rgb : kPalette) {
+    palette += static_cast<char>(rgb >> 16 & 0xFF);
+    palette += static_cast<char>(rgb >> 8 & 0xFF);
+    palette += static_cast<char>(rgb & 0xFF);
+  }
+  std::string image;
+  image.reserve(packed.size() / 4);
+  Deflate(packed.data(), packed.size(), image);
+
+  std::string png = "\x89PNG\r\n\x1a\n";
+  png.reserve(image.size() + 128);
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "PLTE", palette);
+  PutChunk(png, "IDAT", image);
+  PutChunk(png, "IEND", {});
+  return png;
+}
 
 bool WritePng(const Surface::Pixels& pixels, const std::filesystem::path& path, std::string& why) {
+  return WriteWholeFile(path, EncodePng(pixels), why);
+}
+
+bool WriteWholeFile(const std::filesystem::path& path, const std::string& content, std::string& why) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     why = "cannot write " + path.string() + ": " + std::strerror(errno);
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    why = "cannot encode " + path.string();
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_compression_level(png, Z_BEST_SPEED);
-  png_set_filter(png, 0, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
-  for (int i = 0; i < 16; ++i) {
-    palette[i].red = static_cast<png_byte>(kPalette[i] >> 16);
-    palette[i].green = static_cast<png_byte>(kPalette[i] >> 8);
-    palette[i].blue = static_cast<png_byte>(kPalette[i]);
-  }
-  png_set_PLTE(png, info, palette, 16);
-  png_write_info(png, info);
-  png_byte row[kScreenWidth / 2];
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const std::uint8_t* p = &pixels[static_cast<std::size_t>(y) * kScreenWidth];
-    for (int x = 0; x < kScreenWidth / 2; ++x) row[x] = static_cast<png_byte>((p[2 * x] & 15) << 4 | (p[2 * x + 1] & 15));
-    png_write_row(png, row);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) {
-    why = "cannot write " + path.string();
+  const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+  const int writeError = errno;
+  if (std::fclose(file) != 0 || !written) {
+    why = "cannot write " + path.string() + ": " + std::strerror(written ? errno : writeError);
     return false;
   }
   return true;
 }
 
-bool ReadPng(const std::filesystem::path& path, std::vector<std::uint8_t>& indices, std::string& why) {
+bool DecodePng(const std::string& png, std::vector<std::uint8_t>& indices, std::string& why) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    why = "cannot read " + path.string();
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+    why = std::string("not a PNG: ") + image.message;
     return false;
   }
   image.format = PNG_FORMAT_RGB;
   std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
   if (image.width != kScreenWidth || image.height != kScreenHeight ||
       !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    why = std::string("not a 640x480 PNG: ") + image.message;
     png_image_free(&image);
-    why = path.string() + " is not a 640x480 PNG";
     return false;
   }
   indices.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
@@ -76,10 +246,27 @@ bool ReadPng(const std::filesystem::path& path, std::vector<std::uint8_t>& indic
       if (kPalette[k] == c) found = k;
     }
     if (found < 0) {
-      why = path.string() + " holds a colour outside the 16";
+      why = "a colour outside the 16";
       return false;
     }
     indices[i] = static_cast<std::uint8_t>(found);
+  }
+  return true;
+}
+
+bool ReadPng(const std::filesystem::path& path, std::vector<std::uint8_t>& indices, std::string& why) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    why = "cannot read " + path.string();
+    return false;
+  }
+  std::string png;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) png.append(buffer, n);
+  std::fclose(file);
+  if (!DecodePng(png, indices, why)) {
+    why = path.string() + ": " + why;
+    return false;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,28 +15,49 @@
 
 namespace zelvora {
 
-struct ScriptStep {
-  std::uint8_t key = 0;  // the character delivered, 0 for keys with none
-  std::string snap;      // non-empty: write a snapshot of that name, no key
+// A parsed script, one byte a key so that a long script stays small.
+struct Script {
+  struct Snap {
+    std::size_t beforeKey;  // taken at the wait that consumes key `beforeKey`
+    std::string name;
+  };
+  std::string keys;         // the character each key delivers, 0 for keys with none
+  std::vector<Snap> snaps;  // in script order; a name appears once per wait
+  // Characters the parser examined, so that tests can bound its work.
+  std::size_t charactersScanned = 0;
 };
 
-// Parses a script; false with a message naming the line and column.
-bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, std::string& error);
+// Parses a script; false with a message naming the line and column. Linear in
+// the length of the text, whatever its lines hold.
+bool ParseScript(std::string_view text, Script& script, std::string& error);
+
+// A snapshot could not be written; main reports it and exits 1.
+class SnapshotError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class ScriptBackend : public Backend {
  public:
-  ScriptBackend(std::vector<ScriptStep> steps, std::filesystem::path outDir)
-      : steps_(std::move(steps)), outDir_(std::move(outDir)) {}
+  ScriptBackend(Script script, std::filesystem::path outDir)
+      : script_(std::move(script)), outDir_(std::move(outDir)) {}
 
+  // Throws SnapshotError when a snapshot cannot be written.
   std::uint8_t WaitKey(const Surface& screen) override;
   void ProgramEnded(const Surface& screen) override;
 
- private:
-  void WritePendingSnaps(const Surface& screen);
-  void Write(const Surface& screen, const std::string& name);
+  // Snapshots written so far (a PNG and a text dump each), for tests.
+  std::size_t snapshotsWritten() const { return written_; }
 
-  std::vector<ScriptStep> steps_;
-  std::size_t next_ = 0;
+ private:
+  // Writes the markers up to key `lastKey`, then `alsoFinal` if set: each name
+  // once, the picture encoded once.
+  void WriteSnaps(const Surface& screen, std::size_t lastKey, bool alsoFinal);
+
+  Script script_;
+  std::size_t nextKey_ = 0;
+  std::size_t nextSnap_ = 0;
+  std::size_t written_ = 0;
   std::filesystem::path outDir_;
 };
 

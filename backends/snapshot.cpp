@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstring>
-#include <fstream>
 #include <unordered_map>
 
 #include "platform/font.h"
@@ -93,17 +92,17 @@ std::string TextDump(const Surface& surface) {
   return out;
 }
 
+Snapshot TakeSnapshot(const Surface& surface) { return {EncodePng(surface.pixels()), TextDump(surface)}; }
+
+bool WriteSnapshot(const Snapshot& snapshot, const std::filesystem::path& dir, const std::string& name,
+                   std::string& why) {
+  return WriteWholeFile(dir / (name + ".png"), snapshot.png, why) &&
+         WriteWholeFile(dir / (name + ".txt"), snapshot.text, why);
+}
+
 bool WriteSnapshot(const Surface& surface, const std::filesystem::path& dir, const std::string& name,
                    std::string& why) {
-  if (!WritePng(surface.pixels(), dir / (name + ".png"), why)) return false;
-  std::ofstream text(dir / (name + ".txt"), std::ios::binary);
-  text << TextDump(surface);
-  text.close();
-  if (!text) {
-    why = "cannot write " + (dir / (name + ".txt")).string();
-    return false;
-  }
-  return true;
+  return WriteSnapshot(TakeSnapshot(surface), dir, name, why);
 }
 
 }  // namespace zelvora

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,27 @@ namespace zelvora {
 // first, then the lowest code), or U+00A4 where none does.
 std::string TextDump(const Surface& surface);
 
+// A snapshot's two files, made once and written under any number of names.
+struct Snapshot {
+  std::string png;
+  std::string text;
+};
+Snapshot TakeSnapshot(const Surface& surface);
+
 // Writes DIR/NAME.png and DIR/NAME.txt; false with the reason on failure.
+bool WriteSnapshot(const Snapshot& snapshot, const std::filesystem::path& dir, const std::string& name,
+                   std::string& why);
 bool WriteSnapshot(const Surface& surface, const std::filesystem::path& dir, const std::string& name,
                    std::string& why);
 
-// A 640x480 4-bit palette PNG at fast compression.
+// A 640x480 4-bit palette PNG of the pixels, in the 16 standard colours.
+std::string EncodePng(const Surface::Pixels& pixels);
 bool WritePng(const Surface::Pixels& pixels, const std::filesystem::path& path, std::string& why);
-// Reads a 640x480 PNG in the 16 colours back into palette indices.
+// A 640x480 PNG in the 16 colours back into palette indices (libpng reads it).
+bool DecodePng(const std::string& png, std::vector<std::uint8_t>& indices, std::string& why);
 bool ReadPng(const std::filesystem::path& path, std::vector<std::uint8_t>& indices, std::string& why);
+
+// Creates or replaces a file with `content`; false with the reason.
+bool WriteWholeFile(const std::filesystem::path& path, const std::string& content, std::string& why);
 
 }  // namespace zelvora

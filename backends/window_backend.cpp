@@ -17,7 +17,7 @@
 //    and the keypad with Num Lock off, 0. A key that types text is delivered
 //    once, through its text;
 //  - closing the window (or SIGINT/SIGTERM, which SDL turns into a quit)
-//    throws ProgramEnd.
+//    throws ProgramEnd, before any key still queued is handled.
 //
 // Lacks: mouse input, sound, the clipboard, display of input-method
 // composition (only committed text arrives), Ctrl+letter combinations (they
@@ -28,7 +28,7 @@
 
 #include <algorithm>
 
-#include "platform/font.h"
+#include "platform/cp437.h"
 #include "platform/palette.h"
 
 namespace zelvora {
@@ -37,29 +37,19 @@ namespace {
 // Room left for a title bar and panels when choosing the first window size.
 constexpr int kDecorationMargin = 64;
 
-std::uint8_t UnicodeToCp437(char32_t c) {
-  if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
-  for (int code = 0x80; code <= 0xFF; ++code) {
-    if (Cp437ToUnicode(static_cast<std::uint8_t>(code)) == c) return static_cast<std::uint8_t>(code);
+// True when a quit or a window-close request waits among the queued events,
+// so that closing the window is not held up behind keys typed before it.
+bool CloseRequested() {
+  SDL_PumpEvents();
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+  const int count = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  if (count <= 0) return false;
+  std::vector<SDL_Event> events(static_cast<std::size_t>(count));
+  const int got = SDL_PeepEvents(events.data(), count, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < got; ++i) {
+    if (events[static_cast<std::size_t>(i)].window.event == SDL_WINDOWEVENT_CLOSE) return true;
   }
-  return 0;
-}
-
-// Decodes one UTF-8 character at `s`, advancing it; U+FFFD for a bad sequence.
-char32_t NextCodePoint(const unsigned char*& s) {
-  const unsigned char lead = *s++;
-  int extra = 0;
-  char32_t c = 0;
-  if (lead < 0x80) return lead;
-  if ((lead & 0xE0) == 0xC0) extra = 1, c = lead & 0x1F;
-  else if ((lead & 0xF0) == 0xE0) extra = 2, c = lead & 0x0F;
-  else if ((lead & 0xF8) == 0xF0) extra = 3, c = lead & 0x07;
-  else return 0xFFFD;
-  for (; extra > 0; --extra) {
-    if ((*s & 0xC0) != 0x80) return 0xFFFD;  // stops at the terminating 0 too
-    c = (c << 6) | (*s++ & 0x3F);
-  }
-  return c;
+  return false;
 }
 
 bool IsKeypadDigit(SDL_Keycode key) {
@@ -213,11 +203,12 @@ void WindowBackend::ToggleFullScreen() {
 }
 
 void WindowBackend::QueueText(const char* utf8) {
-  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-  while (*s) pending_.push_back(UnicodeToCp437(NextCodePoint(s)));
+  const std::string_view text(utf8);
+  for (std::size_t at = 0; at < text.size();) pending_.push_back(UnicodeToCp437(DecodeUtf8(text, at)));
 }
 
 std::uint8_t WindowBackend::WaitKey(const Surface& screen) {
+  if (CloseRequested()) throw ProgramEnd{};
   Upload(screen);
   Draw();
   while (pending_.empty()) {

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/main_menu.h"
@@ -37,6 +35,17 @@ constexpr const char* kUsage =
     "command line or a malformed script, 1 for any other failure.\n"
     "See man zelvora-headless.\n";
 
+// The whole of a file; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  char buffer[1 << 16];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  const bool ok = !std::ferror(file);
+  std::fclose(file);
+  return ok;
+}
+
 int Usage(const char* problem) {
   std::fprintf(stderr, "zelvora-headless: %s; try zelvora-headless --help\n", problem);
   return 2;
@@ -66,26 +75,26 @@ int main(int argc, char** argv) {
   }
   if (scriptPath.empty()) return Usage("--script FILE is required");
 
-  std::ifstream in(scriptPath, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "zelvora-headless: cannot read script %s\n", scriptPath.c_str());
-    return 2;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::vector<zelvora::ScriptStep> steps;
-  std::string error;
-  if (!zelvora::ParseScript(text.str(), steps, error)) {
-    std::fprintf(stderr, "zelvora-headless: %s: %s\n", scriptPath.c_str(), error.c_str());
-    return 2;
-  }
+  zelvora::Script script;
+  {
+    std::string text;
+    if (!ReadWholeFile(scriptPath, text)) {
+      std::fprintf(stderr, "zelvora-headless: cannot read script %s\n", scriptPath.c_str());
+      return 2;
+    }
+    std::string error;
+    if (!zelvora::ParseScript(text, script, error)) {
+      std::fprintf(stderr, "zelvora-headless: %s: %s\n", scriptPath.c_str(), error.c_str());
+      return 2;
+    }
+  }  // the text is no longer needed: the keys are one byte each
   std::error_code made;
   std::filesystem::create_directories(outDir, made);
 
   try {
-    zelvora::ScriptBackend script(std::move(steps), outDir);
-    zelvora::RunZelvoraOn(script);
-  } catch (const std::exception& e) {
+    zelvora::ScriptBackend backend(std::move(script), outDir);
+    zelvora::RunZelvoraOn(backend);
+  } catch (const std::exception& e) {  // a snapshot that cannot be written, among others
     std::fprintf(stderr, "zelvora-headless: %s\n", e.what());
     return 1;
   }

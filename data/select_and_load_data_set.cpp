@@ -28,16 +28,23 @@ float ReadDataSetCount(Program& program) {
   return count;
 }
 
-// Lists the names in blocks of nine: column 5, 23, 41, 59 ...; entry 0 stays empty.
+// Lists the names in blocks of nine: column 5, 23, 41, 59 ...; entry 0 stays
+// empty. The names are read only as far as a data-set number can reach (the
+// number prompt takes at most 32767), and only those in the text grid are
+// printed: past that, a larger count or a longer file changes nothing.
 std::vector<std::string> ListDataSets(Program& program, float count) {
+  constexpr float kLargestNumber = 32767.0f;
   Console& console = program.console;
   Files& files = program.files;
   std::vector<std::string> names(1);
   float column = 5.0f, rowBase = 3.0f;
-  for (float i = 1.0f; i <= count && !files.AtEndOfFile(); i += 1.0f) {
+  for (float i = 1.0f; i <= count && i <= kLargestNumber && !files.AtEndOfFile(); i += 1.0f) {
     names.push_back(files.ReadText());
-    console.Locate(RoundToInt16(2.0f * i + rowBase), RoundToInt16(column));
-    console.PrintLine("<" + NumberText(i) + " >  " + names.back());
+    const std::int16_t textColumn = RoundToInt16(column);
+    if (textColumn <= kTextColumns) {
+      console.Locate(RoundToInt16(2.0f * i + rowBase), textColumn);
+      console.PrintLine("<" + NumberText(i) + " >  " + names.back());
+    }
     if (RoundToInt32(i) % 9 == 0) {
       column = column + 18.0f;
       rowBase = rowBase - 18.0f;

@@ -1,5 +1,11 @@
-// Code page 437: the Unicode code point of each of the 256 characters.
+// Code page 437: the Unicode code point of each of the 256 characters, and
+// the one UTF-8 decoder and Unicode-to-code-page mapping that both back ends
+// use for typed text (the window's text input, the script's characters).
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 namespace zelvora {
 
@@ -37,5 +43,40 @@ inline constexpr char32_t kCp437[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+// The character a bad UTF-8 sequence decodes to.
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// Decodes the UTF-8 character at `at` and moves `at` past it. A malformed
+// sequence (a stray continuation byte, a lead byte without its continuations,
+// an overlong form, a surrogate, a value above U+10FFFF) gives U+FFFD and
+// moves past the bytes that were examined, at least one.
+constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<std::uint8_t>(text[at++]);
+  if (lead < 0x80) return lead;
+  int extra = 0;
+  char32_t c = 0, least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) extra = 1, c = lead & 0x1Fu, least = 0x80;
+  else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, c = lead & 0x0Fu, least = 0x800;
+  else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, c = lead & 0x07u, least = 0x10000;
+  else return kReplacementCharacter;
+  for (; extra > 0; --extra) {
+    if (at >= text.size() || (static_cast<std::uint8_t>(text[at]) & 0xC0) != 0x80) return kReplacementCharacter;
+    c = c << 6 | (static_cast<std::uint8_t>(text[at++]) & 0x3Fu);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacementCharacter;
+  return c;
+}
+
+// The code-page-437 character that typing Unicode character `c` delivers:
+// ASCII (control characters included) as itself, the upper half by its table
+// entry, 0 for a character that code page 437 lacks.
+constexpr std::uint8_t UnicodeToCp437(char32_t c) {
+  if (c < 0x80) return static_cast<std::uint8_t>(c);
+  for (int code = 0x80; code <= 0xFF; ++code) {
+    if (kCp437[code] == c) return static_cast<std::uint8_t>(code);
+  }
+  return 0;
+}
 
 }  // namespace zelvora

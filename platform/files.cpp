@@ -154,6 +154,7 @@ void Files::OpenForReading(const std::string& directory, std::string_view name) 
     text_.assign(size, '\0');
     text_.resize(file->ReadAt(0, text_.data(), size));
     textPos_ = 0;
+    textEnd_ = text_.find_last_not_of(" \t\r\n") + 1;  // 0 for a blank file
     mode_ = Mode::kText;
     return std::nullopt;
   });
@@ -180,7 +181,7 @@ float Files::ReadNumber() {
 std::string Files::ReadText() { return NextItem(); }
 
 bool Files::AtEndOfFile() const {
-  return mode_ != Mode::kText || OnlyBlanksFrom(text_, textPos_);
+  return mode_ != Mode::kText || textPos_ >= textEnd_;
 }
 
 void Files::OpenForWriting(const std::string& directory, std::string_view name) {
@@ -259,6 +260,7 @@ void Files::CloseAll() {
   records_.reset();
   text_.clear();
   textPos_ = 0;
+  textEnd_ = 0;
 }
 
 }  // namespace zelvora

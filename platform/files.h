@@ -102,6 +102,7 @@ class Files {
   std::string path_;
   std::string text_;
   std::size_t textPos_ = 0;
+  std::size_t textEnd_ = 0;  // just past the last character that is not blank or a line end
   std::unique_ptr<DiskFile> records_;
   std::int32_t recordLength_ = 0;
   std::vector<char> record_;

@@ -2,6 +2,7 @@
 #include "platform/numbers.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,10 +41,17 @@ float SignOf(float value) {
 
 std::string NumberText(float value) {
   if (value == 0.0f) value = 0.0f;  // no "-0"
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%.7G", static_cast<double>(std::fabs(value)));
+  // The digits of C's "%.7G", without its locale and format parsing: to_chars
+  // gives "%.7g" exactly, and the letters (exponent, NAN, INF) are raised.
+  char text[32];
   const bool negative = std::signbit(value) && !std::isnan(value);
-  return (negative ? "-" : " ") + std::string(digits);
+  text[0] = negative ? '-' : ' ';
+  const auto end = std::to_chars(text + 1, text + sizeof text, static_cast<double>(std::fabs(value)),
+                                 std::chars_format::general, 7).ptr;
+  for (char* c = text + 1; c != end; ++c) {
+    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+  }
+  return std::string(text, end);
 }
 
 std::string FormatPicture(std::string_view picture, float value) {

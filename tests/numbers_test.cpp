@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/numbers.h"
 
@@ -21,6 +25,29 @@ TEST(NumberText, BlankOrMinusThenSevenSignificantDigits) {
       {-1000000.0f, "-1000000"}, {10102.0f, " 10102"},  {2.0f / 3.0f, " 0.6666667"},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
+}
+
+// The digits are C's "%.7G" for every kind of float: whole, fractional,
+// exponent forms, the smallest and largest, NaN and infinities.
+TEST(NumberText, AgreesWithCFormattingOverManyValues) {
+  std::vector<float> values = {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+                               std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), std::nanf(""), 9999999.5f, 0.0001f,
+                               0.00009999999f, 99999995.0f};
+  std::uint32_t bits = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    bits = bits * 1664525u + 1013904223u;  // a fixed sequence of float bit patterns
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    values.push_back(value);
+    values.push_back(static_cast<float>(static_cast<int>(bits % 2000001) - 1000000) / 100.0f);
+  }
+  for (float value : values) {
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.7G", static_cast<double>(std::fabs(value)));
+    const bool negative = std::signbit(value) && !std::isnan(value) && value != 0.0f;
+    ASSERT_EQ(NumberText(value), (negative ? "-" : " ") + std::string(digits)) << value;
+  }
 }
 
 TEST(FormatPicture, RoundsRightAlignsAndMarksOverflow) {
