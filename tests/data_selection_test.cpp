@@ -3,6 +3,7 @@
 // that name no entry, the window rules and the records that a window loads.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -93,6 +94,35 @@ TEST(DataListing, ExtraNamesAndFewerNamesThanTheCount) {
   EXPECT_EQ(result.exitCode, 0) << result.stderrText;
   EXPECT_EQ(result.final.Cells(5, 5, 11), ListingLine(1, "only"));
   EXPECT_EQ(result.final.Cells(7, 5, 8), std::string(8, ' '));
+}
+
+// A directory file of nearly 16 MB: 40 names, then millions of empty items
+// under a count of eight million. The listing shows the first names as with
+// a small file and the names can be chosen, while the program reads no
+// further than a data-set number can reach: it runs within 160 MB of address
+// space, where holding every item would take hundreds.
+TEST(DataListing, AHugeDirectoryFileListsTheFirstNamesInBoundedMemory) {
+  Scenario scenario;
+  std::string directory = "8000000\n";
+  for (int k = 1; k <= 40; ++k) directory += "S" + std::to_string(k) + "\n";
+  directory.append((16u << 20) - 4096 - directory.size(), ',');
+  scenario.WriteFile("data/BASENAME", directory);
+  scenario.AddDataSet("S40", 5.0f, Days(5));
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit;  // the sanitizers reserve far more address space
+#else
+  const std::string limit = "ulimit -v 160000 && ";
+#endif
+  scenario.WriteFile("script.txt", " C{snap listing}40{enter}2{enter}6{enter}");
+  const std::string command = limit + "cd '" + scenario.dir().string() + "' && '" ZELVORA_HEADLESS
+                              "' --script script.txt --out out 2> stderr.txt";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(status, 0) << scenario.ReadFile("stderr.txt");
+  const Screen listing = scenario.Snap("listing");
+  EXPECT_EQ(listing.Cells(5, 5, 9), ListingLine(1, "S1"));
+  EXPECT_EQ(listing.Cells(21, 59, 11), ListingLine(36, "S36"));
+  EXPECT_EQ(listing.Cells(5, 77, 2), "< ");  // entry 37, cut at the edge
+  EXPECT_TRUE(OnChartScreen(scenario.Snap("final")));
 }
 
 class DataChoice : public ::testing::Test {
