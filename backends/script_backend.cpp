@@ -18,7 +18,9 @@ const std::map<std::string, std::uint8_t, std::less<>>& NamedKeys() {
         {"enter", 13}, {"esc", 27}, {"bs", 8}, {"tab", 9}, {"up", 0}, {"down", 0},
         {"left", 0}, {"right", 0}, {"home", 0}, {"end", 0},
     };
-    for (int f = 1; f <= 12; ++f) k["f" + std::to_string(f)] = 0;
+    // Built by appending: on a literal + std::string temporary,
+    // GCC 12 at -O3 falsely reports an overlap (-Wrestrict, GCC bug 105329).
+    for (int f = 1; f <= 12; ++f) k[std::string("f") += std::to_string(f)] = 0;
     return k;
   }();
   return keys;

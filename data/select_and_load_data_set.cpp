@@ -43,7 +43,11 @@ std::vector<std::string> ListDataSets(Program& program, float count) {
     const std::int16_t textColumn = RoundToInt16(column);
     if (textColumn <= kTextColumns) {
       console.Locate(RoundToInt16(2.0f * i + rowBase), textColumn);
-      console.PrintLine("<" + NumberText(i) + " >  " + names.back());
+      // Built by appending: on a literal + std::string temporary,
+      // GCC 12 at -O3 falsely reports an overlap (-Wrestrict, GCC bug 105329).
+      std::string line = "<";
+      line += NumberText(i) + " >  " + names.back();
+      console.PrintLine(line);
     }
     if (RoundToInt32(i) % 9 == 0) {
       column = column + 18.0f;

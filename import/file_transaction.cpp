@@ -74,7 +74,9 @@ void SyncDirectory(const std::string& directory) {
 }  // namespace
 
 FileTransaction::FileTransaction(std::string directory) : directory_(std::move(directory)) {
-  if (directory_.empty()) directory_ = ".";
+  // Not `= "."`: on a literal assigned to a string, GCC 12 at -O3 falsely
+  // reports an overlap (-Wrestrict, GCC bug 105329).
+  if (directory_.empty()) directory_.push_back('.');
 }
 
 FileTransaction::~FileTransaction() {

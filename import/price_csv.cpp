@@ -166,7 +166,11 @@ std::string FormatIsoDate(int32_t yyyymmdd) {
 CsvOutcome ReadPriceCsv(std::string_view text, const std::string& fileName, bool needOpen) {
   CsvOutcome out;
   auto fail = [&](int line, const std::string& what) {
-    out.error = fileName + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what;
+    // Built by appending: on a literal + std::string temporary,
+    // GCC 12 at -O3 falsely reports an overlap (-Wrestrict, GCC bug 105329).
+    out.error = fileName;
+    if (line > 0) out.error.append(":").append(std::to_string(line));
+    out.error.append(": ").append(what);
     out.table.rows.clear();
     return out;
   };
