@@ -1,0 +1,32 @@
+// The parameter grid: each of X, Y and Z is given as a number, a list
+// "0.5,1,2" or a range "start:stop:step" (both ends included). Each value is
+// the single-precision real nearest to its exact decimal value, the same real
+// the P command's prompt gives for that text; range values are start + k *
+// step computed exactly in decimal. Called by the option parser and the sweep.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvora::backtest {
+
+// The values a SPEC gives, in order. False with `error` set when the text is
+// not a number, list or range, a step is 0 or points away from stop, or the
+// range holds more than kMaxAxisValues values.
+bool ParseGridSpec(std::string_view spec, std::vector<float>& values, std::string& error);
+
+constexpr std::uint64_t kMaxAxisValues = 10'000'000;
+
+// The three axes; combination i is (x[i / (ny nz)], y[i / nz % ny], z[i % nz]).
+struct Grid {
+  std::vector<float> x, y, z;
+
+  std::uint64_t Size() const { return x.size() * y.size() * z.size(); }
+  float X(std::uint64_t i) const { return x[i / (y.size() * z.size())]; }
+  float Y(std::uint64_t i) const { return y[i / z.size() % y.size()]; }
+  float Z(std::uint64_t i) const { return z[i % z.size()]; }
+};
+
+}  // namespace zelvora::backtest

@@ -1,0 +1,46 @@
+// The break-out rules run for many combinations at once, one combination per
+// SIMD lane, with the same operations in the same order as the engine, so
+// every figure is bit-identical to a BreakoutRules run. The instruction set is
+// chosen at run time (Google Highway), so the binary runs on any x86-64.
+// Called by the sweep, the walk-forward and the tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "backtest/combo_result.h"
+
+namespace zelvora::backtest {
+
+// A range of records as the rules see it: the closes of records from..to and,
+// for each stepped day from + 1..to, the magnitude of its change and the
+// direction a break-out opens (1 long, -1 short). The change of a day does
+// not depend on the parameters, so it is worked out once, by the engine.
+struct PreparedDays {
+  std::int32_t from = 0;
+  std::int32_t to = 0;
+  std::vector<float> close;      // close[d - from]
+  std::vector<float> magnitude;  // magnitude[d - from - 1]
+  std::vector<float> direction;  // direction[d - from - 1]
+};
+
+// `closes` holds records first..first + size - 1; from > first - 1 and
+// to < first + size, from < to.
+PreparedDays PrepareDays(std::span<const float> closes, std::int32_t first, std::int32_t from,
+                         std::int32_t to);
+
+// Runs combinations (x[i], y[i], z[i]), i < count, over `days` and fills
+// out[i] (its x, y, z and figures; not its index).
+void RunLanes(const PreparedDays& days, const float* x, const float* y, const float* z,
+              std::size_t count, ComboResult* out);
+
+// The same through the engine itself, one combination at a time.
+ComboResult RunEngine(std::span<const float> closes, std::int32_t first, std::int32_t from,
+                      std::int32_t to, float x, float y, float z);
+
+// The instruction set RunLanes uses on this machine, e.g. "AVX2".
+const char* LaneTargetName();
+
+}  // namespace zelvora::backtest

@@ -1,0 +1,131 @@
+// The sweep over threads. Workers take chunks in order from a counter, run
+// them through the lanes and hand them in; whoever hands in the chunk that is
+// due next delivers every due chunk to the consumer. A worker does not start a
+// chunk far ahead of the next due one, which bounds the memory.
+#include "backtest/sweep.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zelvora::backtest {
+namespace {
+
+// About a million lane-days a chunk: progress and balance without overhead.
+std::uint64_t ChunkSize(const PreparedDays& days) {
+  const std::uint64_t stepped = std::max<std::uint64_t>(1, days.magnitude.size());
+  const std::uint64_t size = std::clamp<std::uint64_t>((1u << 20) / stepped, 64, 8192);
+  return size / 32 * 32;
+}
+
+void RunChunk(const PreparedDays& days, const Grid& grid, std::uint64_t begin, std::uint64_t end,
+              std::vector<ComboResult>& out) {
+  const std::size_t count = static_cast<std::size_t>(end - begin);
+  std::vector<float> x(count), y(count), z(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    x[i] = grid.X(begin + i);
+    y[i] = grid.Y(begin + i);
+    z[i] = grid.Z(begin + i);
+  }
+  out.resize(count);
+  RunLanes(days, x.data(), y.data(), z.data(), count, out.data());
+  for (std::size_t i = 0; i < count; ++i) out[i].index = begin + i;
+}
+
+class OrderedSweep {
+ public:
+  OrderedSweep(const PreparedDays& days, const Grid& grid, const SweepOptions& options,
+               const ChunkConsumer& consume)
+      : days_(days), grid_(grid), options_(options), consume_(consume),
+        chunkSize_(ChunkSize(days)),
+        chunks_((options.end - options.begin + chunkSize_ - 1) / chunkSize_),
+        maxAhead_(4 * std::max(1u, options.threads)) {}
+
+  bool Run() {
+    const unsigned threads = std::max(1u, options_.threads);
+    if (threads == 1) {
+      Work();
+    } else {
+      std::vector<std::thread> workers;
+      for (unsigned t = 0; t < threads; ++t) workers.emplace_back([this] { Work(); });
+      for (std::thread& w : workers) w.join();
+    }
+    return nextDue_ == chunks_;
+  }
+
+ private:
+  bool Stopped() const { return options_.stop != nullptr && options_.stop->load(); }
+
+  void Work() {
+    std::vector<ComboResult> rows;
+    while (!Stopped()) {
+      const std::uint64_t chunk = nextTaken_.fetch_add(1);
+      if (chunk >= chunks_) return;
+      {
+        std::unique_lock lock(mutex_);
+        due_.wait(lock, [&] { return chunk < nextDue_ + maxAhead_ || aborted_; });
+        if (aborted_) return;
+      }
+      const std::uint64_t begin = options_.begin + chunk * chunkSize_;
+      RunChunk(days_, grid_, begin, std::min(begin + chunkSize_, options_.end), rows);
+      HandIn(chunk, std::move(rows));
+      rows = {};
+    }
+    // Stopped: wake those waiting for a chunk that will never be handed in.
+    std::lock_guard lock(mutex_);
+    aborted_ = true;
+    due_.notify_all();
+  }
+
+  void HandIn(std::uint64_t chunk, std::vector<ComboResult>&& rows) {
+    std::unique_lock lock(mutex_);
+    pending_.emplace(chunk, std::move(rows));
+    if (delivering_) return;
+    delivering_ = true;
+    while (!pending_.empty() && pending_.begin()->first == nextDue_) {
+      std::vector<ComboResult> due = std::move(pending_.begin()->second);
+      pending_.erase(pending_.begin());
+      lock.unlock();
+      consume_(due);
+      lock.lock();
+      ++nextDue_;
+      due_.notify_all();
+    }
+    delivering_ = false;
+  }
+
+  const PreparedDays& days_;
+  const Grid& grid_;
+  const SweepOptions& options_;
+  const ChunkConsumer& consume_;
+  const std::uint64_t chunkSize_;
+  const std::uint64_t chunks_;
+  const std::uint64_t maxAhead_;
+  std::atomic<std::uint64_t> nextTaken_{0};
+  std::mutex mutex_;
+  std::condition_variable due_;
+  std::map<std::uint64_t, std::vector<ComboResult>> pending_;
+  std::uint64_t nextDue_ = 0;
+  bool delivering_ = false;
+  bool aborted_ = false;
+};
+
+}  // namespace
+
+bool Sweep(const PreparedDays& days, const Grid& grid, const SweepOptions& options,
+           const ChunkConsumer& consume) {
+  if (options.end <= options.begin) return true;
+  return OrderedSweep(days, grid, options, consume).Run();
+}
+
+void ShareOf(std::uint64_t size, std::uint64_t k, std::uint64_t n, std::uint64_t& begin,
+             std::uint64_t& end) {
+  const unsigned __int128 s = size;
+  begin = static_cast<std::uint64_t>(s * (k - 1) / n);
+  end = static_cast<std::uint64_t>(s * k / n);
+}
+
+}  // namespace zelvora::backtest

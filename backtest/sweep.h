@@ -1,0 +1,38 @@
+// The sweep: every combination of a grid (or one shard of it) over one range
+// of records, spread over threads in chunks, each chunk through the SIMD
+// lanes. Finished chunks reach the consumer in grid order, one at a time, so
+// CSV rows can be written as they come, and only a few chunks wait in memory.
+// Called by the command line for the sweep and for each walk-forward segment.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "backtest/combo_result.h"
+#include "backtest/grid_spec.h"
+#include "backtest/simd_lanes.h"
+
+namespace zelvora::backtest {
+
+struct SweepOptions {
+  unsigned threads = 1;
+  std::uint64_t begin = 0;  // the share of the grid: combinations begin..end - 1
+  std::uint64_t end = 0;
+  const std::atomic<bool>* stop = nullptr;  // set (e.g. by Ctrl-C) to stop early
+};
+
+// Receives the results of consecutive combinations, in grid order.
+using ChunkConsumer = std::function<void(std::span<const ComboResult>)>;
+
+// False when stopped before the end.
+bool Sweep(const PreparedDays& days, const Grid& grid, const SweepOptions& options,
+           const ChunkConsumer& consume);
+
+// The deterministic share K of N (1-based): a contiguous block of the grid
+// order, so that the shards' rows, put one after another, are the whole grid's.
+void ShareOf(std::uint64_t size, std::uint64_t k, std::uint64_t n, std::uint64_t& begin,
+             std::uint64_t& end);
+
+}  // namespace zelvora::backtest

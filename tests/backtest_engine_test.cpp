@@ -1,0 +1,248 @@
+// zelvora-backtest's engine side: grid specs read as the P prompt reads the
+// same text, the SIMD lanes bit-identical to the break-out engine on random
+// grids and closes, the sweep's order and shares over threads, and the
+// ranking with its ties.
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "backtest/grid_spec.h"
+#include "backtest/ranking.h"
+#include "backtest/simd_lanes.h"
+#include "backtest/sweep.h"
+#include "platform/numbers.h"
+
+namespace zelvora::backtest {
+namespace {
+
+std::vector<float> Values(const std::string& spec) {
+  std::vector<float> values;
+  std::string error;
+  EXPECT_TRUE(ParseGridSpec(spec, values, error)) << spec << ": " << error;
+  return values;
+}
+
+float Typed(const std::string& text) {
+  float value = 0.0f;
+  EXPECT_TRUE(ParseReal(text, value)) << text;
+  return value;
+}
+
+std::uint32_t Bits(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+TEST(GridSpec, ValuesAreTheRealsThePromptGivesForTheSameText) {
+  struct Case {
+    std::string spec;
+    std::vector<std::string> typed;
+  };
+  const std::vector<Case> cases = {
+      {"5", {"5"}},
+      {"-0", {"-0"}},
+      {"0.5,1,2", {"0.5", "1", "2"}},
+      // Exact decimal steps: 0.1 added again and again in single precision
+      // would give 0.3 as 0.30000001.
+      {"0:0.5:0.1", {"0", "0.1", "0.2", "0.3", "0.4", "0.5"}},
+      {"1:0:-0.25", {"1", "0.75", "0.5", "0.25", "0"}},
+      {"-1:1:0.7", {"-1", "-0.3", "0.4"}},
+      {"1e-1:3e-1:1e-1", {"0.1", "0.2", "0.3"}},
+      {"99.99:100.02:0.01", {"99.99", "100", "100.01", "100.02"}},
+      {"0.1:0.3:0.1,7", {"0.1", "0.2", "0.3", "7"}},
+      {"16777217", {"16777217"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<float> values = Values(c.spec);
+    ASSERT_EQ(values.size(), c.typed.size()) << c.spec;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      EXPECT_EQ(Bits(values[i]), Bits(Typed(c.typed[i]))) << c.spec << " value " << i;
+    }
+  }
+}
+
+TEST(GridSpec, RefusesWhatIsNoNumberListOrRange) {
+  for (const std::string spec :
+       {"", "abc", "1,", ",1", "1..2", "1:2", "1:2:3:4", "0:1:0", "0:1:-0.1", "1:0:0.5", "1e",
+        "1e40", "0:100000000:1", "--1", "1 ", "0x10"}) {
+    std::vector<float> values;
+    std::string error;
+    EXPECT_FALSE(ParseGridSpec(spec, values, error)) << spec;
+    EXPECT_FALSE(error.empty()) << spec;
+  }
+}
+
+// Closes with runs, reversals, flat days and zeros.
+std::vector<float> RandomCloses(std::mt19937& random, std::size_t count) {
+  std::vector<float> closes;
+  float close = 100.0f;
+  std::uniform_real_distribution<float> move(-0.06f, 0.06f);
+  std::uniform_int_distribution<int> pick(0, 39);
+  for (std::size_t i = 0; i < count; ++i) {
+    const int p = pick(random);
+    if (p == 0) {
+      closes.push_back(0.0f);
+      continue;
+    }
+    if (p > 3) close = close * (1.0f + move(random));
+    if (p == 1) close = close * 0.5f;
+    closes.push_back(p == 2 && !closes.empty() ? closes.back() : close);
+  }
+  return closes;
+}
+
+// Parameters around the interesting values: negative X, Z of 0, 100 and
+// beyond, stops of 0 and below.
+float RandomParam(std::mt19937& random, const std::vector<float>& specials, float low, float high) {
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(specials.size()) * 2);
+  const int p = pick(random);
+  if (p < static_cast<int>(specials.size())) return specials[static_cast<std::size_t>(p)];
+  return std::uniform_real_distribution<float>(low, high)(random);
+}
+
+void ExpectSame(const ComboResult& lanes, const ComboResult& engine, const std::string& where) {
+  EXPECT_EQ(lanes.longTrades, engine.longTrades) << where;
+  EXPECT_EQ(lanes.shortTrades, engine.shortTrades) << where;
+  EXPECT_EQ(Bits(lanes.longProfit), Bits(engine.longProfit)) << where;
+  EXPECT_EQ(Bits(lanes.shortProfit), Bits(engine.shortProfit)) << where;
+  EXPECT_EQ(lanes.openPosition, engine.openPosition) << where;
+  EXPECT_EQ(Bits(lanes.openProfit), Bits(engine.openProfit)) << where;
+}
+
+void CompareWithEngine();
+
+// Every instruction set this machine can run (AVX-512, AVX2, SSE4, ...),
+// each forced in turn.
+TEST(SimdLanes, BitIdenticalToTheEngineOnRandomGridsAndClosesOnEveryInstructionSet) {
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    EXPECT_STREQ(LaneTargetName(), hwy::TargetName(target));
+    CompareWithEngine();
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+void CompareWithEngine() {
+  std::mt19937 random(20261212);
+  for (int round = 0; round < 40; ++round) {
+    const std::vector<float> closes = RandomCloses(random, 60 + 10 * static_cast<std::size_t>(round));
+    const std::int32_t first = 2;
+    const std::int32_t from = first + round % 5;
+    const std::int32_t to = first + static_cast<std::int32_t>(closes.size()) - 1 - round % 3;
+    const PreparedDays days = PrepareDays(closes, first, from, to);
+    const std::size_t count = 1 + static_cast<std::size_t>(round) * 7;  // ragged tails too
+    std::vector<float> x(count), y(count), z(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      x[i] = RandomParam(random, {-1.0f, 0.0f, 1.0f, 2.0f, -0.0f}, -3.0f, 8.0f);
+      y[i] = RandomParam(random, {0.0f, 50.0f, 100.0f, -10.0f}, -20.0f, 150.0f);
+      z[i] = RandomParam(random, {0.0f, 100.0f, 150.0f, -5.0f, 10.0f}, -10.0f, 250.0f);
+    }
+    std::vector<ComboResult> lanes(count);
+    RunLanes(days, x.data(), y.data(), z.data(), count, lanes.data());
+    for (std::size_t i = 0; i < count; ++i) {
+      const ComboResult engine = RunEngine(closes, first, from, to, x[i], y[i], z[i]);
+      ExpectSame(lanes[i], engine,
+                 "round " + std::to_string(round) + " combination " + std::to_string(i));
+    }
+  }
+}
+
+// The worked example of the break-out rules: X 2, Y 50, closes 100 103 106
+// 104 102: one long from 103 to 104 (profit 1), flat at the end. With a 0 X
+// the last day's fall opens a short that stays open at 0.
+TEST(SimdLanes, WorkedExample) {
+  const std::vector<float> closes = {100, 103, 106, 104, 102};
+  const PreparedDays days = PrepareDays(closes, 10, 10, 14);
+  const float x[] = {2.0f, 2.0f, 0.0f}, y[] = {50.0f, 50.0f, 50.0f}, z[] = {0.0f, 10.0f, 0.0f};
+  ComboResult r[3];
+  RunLanes(days, x, y, z, 3, r);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r[i].longTrades, 1);
+    EXPECT_EQ(r[i].shortTrades, 0);
+    EXPECT_EQ(r[i].longProfit, 1.0f);
+    EXPECT_EQ(r[i].openPosition, 0);
+    EXPECT_EQ(r[i].Ranking(), 1.0f);
+  }
+  EXPECT_EQ(r[2].longTrades, 1);
+  EXPECT_EQ(r[2].openPosition, -1);
+  EXPECT_EQ(r[2].openProfit, 0.0f);
+}
+
+TEST(Sweep, DeliversEveryCombinationInGridOrderOnAnyNumberOfThreads) {
+  std::mt19937 random(7);
+  const std::vector<float> closes = RandomCloses(random, 400);
+  const PreparedDays days = PrepareDays(closes, 2, 2, 401);
+  Grid grid{Values("-1:4:0.25"), Values("0:100:5"), Values("0,10,100,150")};
+  for (unsigned threads : {1u, 2u, 3u}) {
+    SweepOptions options;
+    options.threads = threads;
+    options.end = grid.Size();
+    std::uint64_t next = 0;
+    bool ordered = true;
+    ASSERT_TRUE(Sweep(days, grid, options, [&](std::span<const ComboResult> rows) {
+      for (const ComboResult& r : rows) {
+        ordered = ordered && r.index == next;
+        if (next % 97 == 0) {
+          ExpectSame(r, RunEngine(closes, 2, 2, 401, grid.X(next), grid.Y(next), grid.Z(next)),
+                     "combination " + std::to_string(next));
+        }
+        ++next;
+      }
+    }));
+    EXPECT_TRUE(ordered) << threads << " threads";
+    EXPECT_EQ(next, grid.Size()) << threads << " threads";
+  }
+}
+
+TEST(Sweep, SharesCoverTheGridOnceInOrder) {
+  for (std::uint64_t size : {1u, 7u, 100u, 1001u}) {
+    for (std::uint64_t n : {1u, 2u, 3u, 8u}) {
+      std::uint64_t expected = 0;
+      for (std::uint64_t k = 1; k <= n; ++k) {
+        std::uint64_t begin, end;
+        ShareOf(size, k, n, begin, end);
+        EXPECT_EQ(begin, expected) << size << " " << k << "/" << n;
+        expected = end;
+      }
+      EXPECT_EQ(expected, size);
+    }
+  }
+}
+
+TEST(Ranking, HigherFigureThenFewerTradesThenSmallerXYZ) {
+  auto combo = [](float profit, int trades, float x, float y, float z) {
+    ComboResult r;
+    r.longProfit = profit;
+    r.longTrades = static_cast<std::int16_t>(trades);
+    r.x = x;
+    r.y = y;
+    r.z = z;
+    return r;
+  };
+  const ComboResult nan = combo(std::nanf(""), 0, 0, 0, 0);
+  const std::vector<ComboResult> ordered = {
+      combo(5, 3, 9, 9, 9), combo(4, 1, 9, 9, 9), combo(4, 2, 1, 9, 9),
+      combo(4, 2, 2, 1, 9), combo(4, 2, 2, 2, 0), combo(4, 2, 2, 2, 1),
+      combo(-1, 0, 0, 0, 0), nan};
+  for (std::size_t i = 0; i + 1 < ordered.size(); ++i) {
+    EXPECT_TRUE(RanksBefore(ordered[i], ordered[i + 1])) << i;
+    EXPECT_FALSE(RanksBefore(ordered[i + 1], ordered[i])) << i;
+  }
+  TopK top(3);
+  for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) top.Offer(*it);
+  const std::vector<ComboResult> best = top.Sorted();
+  ASSERT_EQ(best.size(), 3u);
+  EXPECT_EQ(best[0].longProfit, 5.0f);
+  EXPECT_EQ(best[1].longTrades, 1);
+  EXPECT_EQ(best[2].x, 1.0f);
+}
+
+}  // namespace
+}  // namespace zelvora::backtest
