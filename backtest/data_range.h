@@ -1,0 +1,53 @@
+// The prices a sweep runs over: a data set read through the data-set formats
+// (closes and dates with their centuries), and the range of records asked for
+// by record numbers (as the Start and End prompts take them) or by dates.
+// Called by the command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zelvora::backtest {
+
+struct PriceHistory {
+  std::string name;
+  std::int32_t first = 2;         // record number of closes[0]
+  std::vector<float> closes;      // records first, first + 1, ...
+  std::vector<float> storedDates;  // YYMMDD as stored
+  std::vector<std::int32_t> dates;  // YYYYMMDD with the century
+
+  std::int32_t last() const { return first + static_cast<std::int32_t>(closes.size()) - 1; }
+  float Close(std::int32_t record) const { return closes[static_cast<std::size_t>(record - first)]; }
+  std::int32_t Date(std::int32_t record) const { return dates[static_cast<std::size_t>(record - first)]; }
+  float StoredDate(std::int32_t record) const {
+    return storedDates[static_cast<std::size_t>(record - first)];
+  }
+};
+
+// False with `error` set ("MSFT: ...") when the data set cannot be read or is
+// not sound.
+bool LoadPriceHistory(const std::string& directory, const std::string& name,
+                      PriceHistory& history, std::string& error);
+
+struct RangeRequest {
+  std::optional<std::int32_t> from, to;  // record numbers
+  std::int32_t since = 0, until = 0;     // YYYYMMDD, 0 for none
+};
+
+// The first and last record of the range (the first gives only the previous
+// close of the first stepped day). Default: the whole data set. False with
+// `error` set when the range lies outside the data set or steps no day.
+bool ResolveRange(const PriceHistory& history, const RangeRequest& request, std::int32_t& from,
+                  std::int32_t& to, std::string& error);
+
+// "YYYY-MM-DD" as YYYYMMDD; false when it is no calendar date.
+bool ParseIsoDate(const std::string& text, std::int32_t& yyyymmdd);
+
+// The directory named in ./DEFAULT.PTH, as the program reads it; false when
+// there is no such file.
+bool DefaultDataDirectory(std::string& directory);
+
+}  // namespace zelvora::backtest

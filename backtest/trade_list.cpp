@@ -1,0 +1,63 @@
+// The trade list: the break-out engine stepped day by day, each entry and exit
+// taken from the day's outcome, exactly as the P command reports them.
+#include "backtest/trade_list.h"
+
+#include "backtest/csv_output.h"
+#include "formats/stored_dates.h"
+#include "trading/breakout_rules.h"
+
+namespace zelvora::backtest {
+
+std::vector<Trade> ListTrades(const PriceHistory& history, std::int32_t from, std::int32_t to,
+                              float x, float y, float z) {
+  const std::span<const float> closes(history.closes.data(),
+                                      static_cast<std::size_t>(to - history.first + 1));
+  BreakoutRules rules(closes, history.first);
+  BreakoutParams params;
+  params.X = x;
+  params.Y = y;
+  params.Z = z;
+  rules.StartRun(params);
+  std::vector<Trade> trades;
+  for (std::int32_t day = from + 1; day <= to; ++day) {
+    const DayOutcome outcome = rules.StepDay(day);
+    if (outcome.closed != 0) {
+      Trade t;
+      t.direction = outcome.closed;
+      t.entryRecord = rules.state().entryDay;
+      t.entryClose = rules.state().entryPrice;
+      t.exitRecord = day;
+      t.exitClose = history.Close(day);
+      t.profit = outcome.tradeProfit;
+      trades.push_back(t);
+    }
+  }
+  const OpenPosition open = rules.FinishRun();
+  if (open.position != 0) {
+    Trade t;
+    t.direction = open.position;
+    t.open = true;
+    t.entryRecord = rules.state().entryDay;
+    t.entryClose = rules.state().entryPrice;
+    t.exitRecord = to;
+    t.exitClose = history.Close(to);
+    t.profit = open.openProfit;
+    trades.push_back(t);
+  }
+  return trades;
+}
+
+void AppendTradeRows(std::string& out, const PriceHistory& history, float x, float y, float z,
+                     const std::vector<Trade>& trades) {
+  for (const Trade& t : trades) {
+    out += history.name + "," + RealText(x) + "," + RealText(y) + "," + RealText(z) + ",";
+    out += t.direction == 1 ? "long," : "short,";
+    out += t.open ? "open," : "closed,";
+    out += std::to_string(t.entryRecord) + "," + formats::IsoDateText(history.Date(t.entryRecord)) +
+           "," + RealText(t.entryClose) + ",";
+    out += std::to_string(t.exitRecord) + "," + formats::IsoDateText(history.Date(t.exitRecord)) +
+           "," + RealText(t.exitClose) + "," + RealText(t.profit) + "\n";
+  }
+}
+
+}  // namespace zelvora::backtest
