@@ -73,7 +73,7 @@ void ReadRecords(const std::string& path, DataSetOutcome& out) {
   if (set.count < 0) problem("the count " + std::to_string(set.count) + " is negative");
   if (set.count > set.recordsInFile) {
     problem("the count is " + std::to_string(set.count) + " but the file holds only " +
-            std::to_string(set.recordsInFile) + " data records");
+            std::to_string(set.recordsInFile) + (set.recordsInFile == 1 ? " data record" : " data records"));
   }
   const std::int64_t scan = std::max<std::int64_t>(0, std::min<std::int64_t>(set.count, set.recordsInFile));
   const FieldLayout layout = LayoutOf(fields);

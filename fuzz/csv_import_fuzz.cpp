@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
+#include <string>
 #include <string_view>
 
 #include "import/data_set_files.h"
@@ -23,9 +24,14 @@ void Check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   for (bool needOpen : {false, true}) {
-    CsvOutcome csv = ReadPriceCsv(text, "fuzz.csv", needOpen);
-    if (!csv.error.empty()) {
-      Check(csv.table.rows.empty() && csv.error.rfind("fuzz.csv", 0) == 0);
+    CsvOptions options;
+    options.needOpen = needOpen;
+    options.clamp = text.size() % 2 == 0;
+    options.adjusted = text.size() % 3 == 0;
+    CsvOutcome csv = ReadPriceCsv(text, "fuzz.csv", options);
+    if (!csv.ok()) {
+      Check(csv.table.rows.empty() && csv.errors.size() <= 11);
+      for (const std::string& e : csv.errors) Check(e.rfind("fuzz.csv", 0) == 0);
       continue;
     }
     const auto& rows = csv.table.rows;
@@ -36,8 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const PriceRow& r = rows[i];
       Check(i == 0 || rows[i - 1].date < r.date);
       int32_t again = 0;
-      Check(ParseDate(FormatIsoDate(r.date), again) && again == r.date);
+      Check(ParseDate(FormatIsoDate(r.date), again) == DateKind::kDate && again == r.date);
       Check(r.high >= r.low && r.low > 0 && r.close > 0 && std::isfinite(r.high));
+      Check(r.close >= r.low && r.close <= r.high);
+      Check(!csv.table.hasOpen || (r.open >= r.low && r.open <= r.high));
+      Check(ShortDate(r.date) != ShortDate(rows[0].date) || i == 0);
       Check(!csv.table.hasOpen || r.open > 0);
       Check(r.volume >= 0 && r.openInterest >= 0);
       lowest = std::fmin(lowest, r.low);

@@ -1,77 +1,263 @@
-// Temporary files, fsync and rename, with copies of the originals kept until
-// every rename has succeeded.
+// The lock, the intent file and journal, the new files and their renames, and
+// the recovery of an interrupted change.
 #include "import/file_transaction.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
 
 namespace zelvora::importer {
 namespace {
 
 std::string ErrnoText() { return std::strerror(errno); }
 
+std::string Join(const std::string& directory, const std::string& name) {
+  return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Writes `bytes` to a new file at `path` and flushes it to the disk.
-std::string WriteNewFile(const std::string& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+int EnvNumber(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::atoi(value) : 0;
+}
+
+// The testing hooks: a step counter for kills, a write counter for a full disk.
+void Step() {
+  static int steps = 0;
+  static const int killAt = EnvNumber("ZELVORA_IMPORT_KILL_AT");
+  if (killAt > 0 && ++steps == killAt) ::_exit(137);
+}
+
+bool DiskFullNow() {
+  static int writes = 0;
+  static const int fullAt = EnvNumber("ZELVORA_IMPORT_DISK_FULL_AT");
+  return fullAt > 0 && ++writes == fullAt;
+}
+
+// Follows symlinks from `path` to the file they name (which may not exist).
+std::string ResolveLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string link(4096, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0) return path;
+    link.resize(static_cast<size_t>(n));
+    path = link.front() == '/' ? link : Join(DirectoryOf(path), link);
+  }
+  return path;
+}
+
+// `path` from the root, so that a journal means the same from any directory.
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  const std::string base = path.substr(path.find_last_of('/') + 1);
+  char* real = ::realpath(DirectoryOf(path).c_str(), nullptr);
+  if (!real) return path;
+  std::string absolute = Join(real, base);
+  std::free(real);
+  return absolute;
+}
+
+// Writes `bytes` to a new file at `path` with permission bits `mode`, and
+// flushes it to the disk.
+std::string WriteNewFile(const std::string& path, const std::string& bytes, mode_t mode, bool keepMode) {
+  ::unlink(path.c_str());  // a leftover of a run that the lock now excludes
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return path + ": cannot create: " + ErrnoText();
+  auto fail = [&](const char* what) {
+    std::string error = path + ": " + what + ": " + ErrnoText();
+    ::close(fd);
+    ::unlink(path.c_str());
+    return error;
+  };
+  if (keepMode && ::fchmod(fd, mode) != 0) return fail("cannot set the permission bits");
+  if (DiskFullNow()) {
+    errno = ENOSPC;
+    return fail("cannot write");
+  }
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      std::string error = path + ": cannot write: " + ErrnoText();
-      ::close(fd);
-      return error;
-    }
+    if (n <= 0) return fail("cannot write");
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) {
-    std::string error = path + ": cannot write: " + ErrnoText();
-    ::close(fd);
-    return error;
+  if (::fsync(fd) != 0) return fail("cannot write");
+  if (::close(fd) != 0) {
+    ::unlink(path.c_str());
+    return path + ": cannot write: " + ErrnoText();
   }
-  if (::close(fd) != 0) return path + ": cannot write: " + ErrnoText();
   return "";
 }
 
-// The whole content of `path`; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bytes.clear();
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
 void SyncDirectory(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
     ::close(fd);
   }
 }
 
+bool ReadSmallFile(const std::string& path, std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bytes.clear();
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+    if (bytes.size() > (1u << 20)) break;
+  }
+  ::close(fd);
+  return true;
+}
+
+// The intent file and journal: a first line, then the target and the new
+// file of each entry, each ended by a NUL (paths hold any byte but NUL).
+constexpr std::string_view kJournalHead = "zelvora-import change 1\n";
+
+std::string EncodeEntries(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string text(kJournalHead);
+  for (const auto& [target, temp] : entries) text += target + '\0' + temp + '\0';
+  return text;
+}
+
+// Entries are names in the data directory, or absolute paths where a link
+// led out of it. Returns false for a damaged file.
+bool DecodeEntries(const std::string& text, const std::string& directory,
+                   std::vector<std::pair<std::string, std::string>>& entries) {
+  if (text.compare(0, kJournalHead.size(), kJournalHead) != 0) return false;
+  std::vector<std::string> parts;
+  size_t at = kJournalHead.size();
+  while (at < text.size()) {
+    const size_t end = text.find('\0', at);
+    if (end == std::string::npos) return false;
+    parts.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  if (parts.size() % 2 != 0) return false;
+  for (size_t i = 0; i < parts.size(); i += 2) {
+    // A new file is always its target's name with the suffix: nothing else is
+    // ever renamed or removed on a journal's word.
+    const std::string& target = parts[i];
+    if (parts[i + 1] != target + kNewSuffix || target.empty()) return false;
+    if (target.front() == '/') {
+      entries.emplace_back(target, parts[i + 1]);
+    } else {
+      if (target.find('/') != std::string::npos || target == "." || target == "..") return false;
+      entries.emplace_back(Join(directory, target), Join(directory, parts[i + 1]));
+    }
+  }
+  return true;
+}
+
+std::string NamesOf(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string text;
+  for (const auto& entry : entries) {
+    const std::string& target = entry.first;
+    text += (text.empty() ? "" : ", ") + target.substr(target.find_last_of('/') + 1);
+  }
+  return text;
+}
+
 }  // namespace
+
+int CommitSteps(int files) { return 2 + files + 1 + files + 1; }
+
+DirectoryLock::~DirectoryLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string DirectoryLock::Take(const std::string& directory, bool readOnly) {
+  path_ = Join(directory, kLockFile);
+  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    const int why = errno;
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd_ < 0) errno = why;
+  }
+  // Reading needs no lock where none can be had: nobody can write there either
+  // (or the directory is missing, which the reading then reports).
+  if (fd_ < 0 && readOnly) return "";
+  if (fd_ < 0) return "cannot write in " + directory + ": " + ErrnoText();
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return "";
+  if (errno != EWOULDBLOCK) return path_ + ": cannot lock: " + ErrnoText();
+  std::fprintf(stderr, "zelvora-import: waiting for another zelvora-import to finish with %s\n",
+               directory.c_str());
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) return path_ + ": cannot lock: " + ErrnoText();
+  }
+  return "";
+}
+
+std::string RecoverInterruptedChange(const std::string& directory, std::string& said) {
+  said.clear();
+  const std::string journal = Join(directory, kJournalFile);
+  const std::string intent = Join(directory, kIntentFile);
+  const std::string intentTemp = intent + kNewSuffix;
+  std::string text;
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (ReadSmallFile(journal, text)) {
+    if (!DecodeEntries(text, directory, entries)) {
+      return journal + " is damaged; the data sets it names may be half changed: remove it and import them again";
+    }
+    std::set<std::string> directories = {directory};
+    for (const auto& [target, temp] : entries) {
+      if (Exists(temp) && ::rename(temp.c_str(), target.c_str()) != 0) {
+        return target + ": cannot finish an interrupted import: " + ErrnoText();
+      }
+      directories.insert(DirectoryOf(target));
+    }
+    for (const std::string& d : directories) SyncDirectory(d);
+    if (::unlink(journal.c_str()) != 0) return journal + ": cannot remove: " + ErrnoText();
+    SyncDirectory(directory);
+    said = "finished an interrupted import (rolled forward): " + NamesOf(entries) + " now hold the new data";
+    return "";
+  }
+  bool rolledBack = false;
+  if (ReadSmallFile(intent, text)) {
+    if (!DecodeEntries(text, directory, entries)) {
+      return intent + " is damaged: remove it and any file named *" + kNewSuffix + " beside the data sets";
+    }
+    for (const auto& entry : entries) {
+      if (::unlink(entry.second.c_str()) != 0 && errno != ENOENT) {
+        return entry.second + ": cannot remove: " + ErrnoText();
+      }
+    }
+    if (::unlink(intent.c_str()) != 0) return intent + ": cannot remove: " + ErrnoText();
+    rolledBack = true;
+  }
+  if (Exists(intentTemp)) {
+    if (::unlink(intentTemp.c_str()) != 0) return intentTemp + ": cannot remove: " + ErrnoText();
+    rolledBack = true;
+  }
+  if (rolledBack) {
+    SyncDirectory(directory);
+    said = "rolled back an interrupted import: " +
+           (entries.empty() ? std::string("nothing of it had been written") : NamesOf(entries) + " are as they were");
+  }
+  return "";
+}
 
 FileTransaction::FileTransaction(std::string directory) : directory_(std::move(directory)) {
   // Not `= "."`: on a literal assigned to a string, GCC 12 at -O3 falsely
@@ -80,89 +266,91 @@ FileTransaction::FileTransaction(std::string directory) : directory_(std::move(d
 }
 
 FileTransaction::~FileTransaction() {
-  for (const Entry& e : entries_) {
-    if (e.tempWritten && !e.renamed) ::unlink(e.temp.c_str());
-  }
+  if (intentWritten_) RollBack("");
 }
 
-std::string FileTransaction::PathOf(const std::string& name) const {
-  return directory_.back() == '/' ? directory_ + name : directory_ + "/" + name;
-}
+std::string FileTransaction::PathOf(const std::string& name) const { return Join(directory_, name); }
 
 void FileTransaction::Stage(const std::string& name, std::string bytes) {
   Entry e;
-  e.target = PathOf(name);
-  const std::string suffix = ".tmp-zelvora-import-" + std::to_string(::getpid());
-  e.temp = e.target + suffix;
-  e.backup = e.target + ".old-zelvora-import-" + std::to_string(::getpid());
+  e.name = name;
+  const std::string plain = PathOf(name);
+  e.target = ResolveLinks(plain);
+  e.journalTarget = e.target == plain ? name : Absolute(e.target);
+  e.temp = e.target + kNewSuffix;
   e.bytes = std::move(bytes);
   entries_.push_back(std::move(e));
 }
 
-std::string FileTransaction::Fail(const std::string& error) {
-  // Undo in reverse order: put each original back, or remove what is new.
-  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-    if (it->renamed) {
-      if (it->backedUp) {
-        ::rename(it->backup.c_str(), it->target.c_str());
-        it->backedUp = false;
-      } else if (!it->hadOriginal) {
-        ::unlink(it->target.c_str());
-      }
-      it->renamed = false;
-      it->tempWritten = false;
-    }
-    if (it->tempWritten) ::unlink(it->temp.c_str());
-    it->tempWritten = false;
-    if (it->backedUp) ::unlink(it->backup.c_str());
-    it->backedUp = false;
+std::string FileTransaction::RollBack(const std::string& error) {
+  for (Entry& e : entries_) {
+    if (e.tempWritten) ::unlink(e.temp.c_str());
+    e.tempWritten = false;
   }
-  if (createdDirectory_) ::rmdir(directory_.c_str());
-  createdDirectory_ = false;
+  if (intentWritten_) ::unlink(PathOf(kIntentFile).c_str());
+  ::unlink((PathOf(kIntentFile) + kNewSuffix).c_str());
+  intentWritten_ = false;
+  SyncDirectory(directory_);
   return error;
 }
 
 std::string FileTransaction::Commit() {
-  struct stat st;
-  if (::stat(directory_.c_str(), &st) != 0) {
-    if (errno != ENOENT) return directory_ + ": " + ErrnoText();
-    if (::mkdir(directory_.c_str(), 0755) != 0) {
-      return directory_ + ": cannot create the directory: " + ErrnoText();
+  // A target must be a regular file or absent: a rename over anything else
+  // would fail after the commit.
+  std::set<std::string> directories = {directory_};
+  std::vector<std::pair<std::string, std::string>> listed;
+  for (const Entry& e : entries_) {
+    struct stat st;
+    if (::stat(e.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      return e.target + ": not a regular file; move it out of the way";
     }
-    createdDirectory_ = true;
-  } else if (!S_ISDIR(st.st_mode)) {
-    return directory_ + ": not a directory";
+    directories.insert(DirectoryOf(e.target));
+    listed.emplace_back(e.journalTarget, e.journalTarget + kNewSuffix);
   }
+  // 1. The intent names every new file before any is written.
+  const std::string intent = PathOf(kIntentFile);
+  if (std::string error = WriteNewFile(intent + kNewSuffix, EncodeEntries(listed), 0644, false); !error.empty()) {
+    return RollBack(error);
+  }
+  Step();
+  if (::rename((intent + kNewSuffix).c_str(), intent.c_str()) != 0) {
+    return RollBack(intent + ": cannot write: " + ErrnoText());
+  }
+  intentWritten_ = true;
+  SyncDirectory(directory_);
+  Step();
+  // 2. The new files, each beside its target, with the target's permission bits.
   for (Entry& e : entries_) {
-    for (const std::string* path : {&e.temp, &e.backup}) {
-      if (Exists(*path)) return Fail(*path + ": a file of this name is in the way; remove it");
-    }
-    if (std::string error = WriteNewFile(e.temp, e.bytes); !error.empty()) {
-      ::unlink(e.temp.c_str());
-      return Fail(error);
+    struct stat st;
+    const bool replacing = ::stat(e.target.c_str(), &st) == 0;
+    if (std::string error = WriteNewFile(e.temp, e.bytes, st.st_mode & 07777, replacing); !error.empty()) {
+      return RollBack(error);
     }
     e.tempWritten = true;
+    Step();
   }
-  // Each target in turn: keep a copy of the original, then rename over it.
-  for (Entry& e : entries_) {
-    e.hadOriginal = Exists(e.target);
-    if (e.hadOriginal) {
-      std::string original;
-      if (!ReadWholeFile(e.target, original)) return Fail(e.target + ": cannot read: " + ErrnoText());
-      std::string error = WriteNewFile(e.backup, original);
-      e.backedUp = true;  // also when only partly written: it is removed on failure
-      if (!error.empty()) return Fail(error);
-    }
-    if (::rename(e.temp.c_str(), e.target.c_str()) != 0) {
-      return Fail(e.target + ": cannot replace: " + ErrnoText());
-    }
-    e.renamed = true;
+  for (const std::string& d : directories) SyncDirectory(d);
+  // 3. The commit: from here on the next run rolls forward.
+  if (::rename(intent.c_str(), PathOf(kJournalFile).c_str()) != 0) {
+    return RollBack(intent + ": cannot commit: " + ErrnoText());
   }
-  for (Entry& e : entries_) {
-    if (e.backedUp) ::unlink(e.backup.c_str());
-    e.backedUp = false;
-  }
+  intentWritten_ = false;
   SyncDirectory(directory_);
+  Step();
+  // 4. The renames over the targets.
+  for (Entry& e : entries_) {
+    if (::rename(e.temp.c_str(), e.target.c_str()) != 0) {
+      return e.target + ": cannot replace: " + ErrnoText() +
+             "; the import is committed, and the next run of zelvora-import finishes it";
+    }
+    e.tempWritten = false;
+    Step();
+  }
+  for (const std::string& d : directories) SyncDirectory(d);
+  // 5. The end of the change.
+  ::unlink(PathOf(kJournalFile).c_str());
+  SyncDirectory(directory_);
+  Step();
   return "";
 }
 

@@ -1,19 +1,64 @@
-// All-or-nothing replacement of a few files in one directory: each new
-// content goes to a temporary file beside its target first; only when all are
-// written are they renamed over their targets, in the order staged. A failing
-// rename puts back what the earlier renames replaced, so the directory ends
-// either wholly old or wholly new. Nothing is left behind on failure.
+// All-or-nothing replacement of a few files of one data directory, safe
+// against a kill, a crash, a full disk and a second writer:
+//   - one writer at a time: an exclusive flock on DIR/.zelvora-import.lock,
+//     held from before the first read of the directory to after the commit;
+//   - an intent file names every new file before any is written; renaming it
+//     to the journal is the commit; the renames over the targets follow, and
+//     removing the journal ends the change. The next run rolls an interrupted
+//     change back (intent: the new files are removed) or forward (journal:
+//     the remaining renames are done), whatever it was asked to do;
+//   - a target that is a symlink is written where the link points, and a
+//     replaced file keeps its permission bits.
+// Temporary names are fixed (NAME.zelvora-new), so they never depend on a
+// process id; the lock makes them safe.
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace zelvora::importer {
 
+// The files the change machinery keeps in a data directory.
+inline constexpr const char* kLockFile = ".zelvora-import.lock";
+inline constexpr const char* kIntentFile = ".zelvora-import.intent";
+inline constexpr const char* kJournalFile = ".zelvora-import.journal";
+inline constexpr const char* kNewSuffix = ".zelvora-new";
+
+// Testing hooks, read from the environment:
+//   ZELVORA_IMPORT_KILL_AT=N        the N-th step of a commit ends the process
+//                                   with _exit(137), as a kill would;
+//   ZELVORA_IMPORT_DISK_FULL_AT=N   the N-th file written fails as on a full disk.
+// The steps a commit passes, in order, for `files` staged files: 2 for the
+// intent, 1 per file written, 1 for the commit, 1 per rename, 1 at the end.
+int CommitSteps(int files);
+
+// The exclusive lock on a data directory, held while the object lives.
+class DirectoryLock {
+ public:
+  DirectoryLock() = default;
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+  // Takes the lock of `directory`, which must exist, creating the lock file
+  // when it is missing. When another process holds it, says on stderr that it
+  // waits, then waits. Returns "" or why the lock could not be had; with
+  // `readOnly`, a directory where no lock file can be created is read
+  // without one.
+  std::string Take(const std::string& directory, bool readOnly);
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Rolls an interrupted change of `directory` back or forward. `said` tells
+// which, for the user, or stays "" when there was none; returns "" or why the
+// directory could not be put right.
+std::string RecoverInterruptedChange(const std::string& directory, std::string& said);
+
 class FileTransaction {
  public:
-  // `directory` is created on Commit when it does not exist (its parent must).
   explicit FileTransaction(std::string directory);
   ~FileTransaction();
   FileTransaction(const FileTransaction&) = delete;
@@ -25,19 +70,21 @@ class FileTransaction {
   // Files `name` (in the directory) to be replaced by `bytes`.
   void Stage(const std::string& name, std::string bytes);
 
-  // Writes and renames. Returns "" or the error, naming the file.
+  // Writes and commits, with the lock held by the caller. Returns "" or the
+  // error, naming the file; on an error before the commit nothing changed.
   std::string Commit();
 
  private:
   struct Entry {
-    std::string target, temp, backup, bytes;
-    bool tempWritten = false, hadOriginal = false, backedUp = false, renamed = false;
+    std::string name, target, temp, bytes;
+    std::string journalTarget;  // the name, or the absolute path of a linked target
+    bool tempWritten = false;
   };
-  std::string Fail(const std::string& error);
+  std::string RollBack(const std::string& error);
 
   std::string directory_;
   std::vector<Entry> entries_;
-  bool createdDirectory_ = false;
+  bool intentWritten_ = false;
 };
 
 }  // namespace zelvora::importer

@@ -92,11 +92,13 @@ class ImportTest : public ::testing::Test {
   Scenario scenario;
   fs::path Data() const { return scenario.dataDir(); }
 
-  // Runs zelvora-import with `args` in the scenario's working directory.
-  Outcome Run(const std::vector<std::string>& args) {
-    std::string command = "cd " + Quote(scenario.dir().string()) + " && " + Quote(ZELVORA_IMPORT);
+  // Runs zelvora-import with `args` in the scenario's working directory, with
+  // `env` (NAME=VALUE ...) before it and standard input from `input`.
+  Outcome Run(const std::vector<std::string>& args, const std::string& env = "",
+              const std::string& input = "/dev/null") {
+    std::string command = "cd " + Quote(scenario.dir().string()) + " && " + env + " " + Quote(ZELVORA_IMPORT);
     for (const std::string& a : args) command += " " + Quote(a);
-    command += " >out.txt 2>err.txt";
+    command += " <" + Quote(input) + " >out.txt 2>err.txt";
     Outcome o;
     int raw = std::system(command.c_str());
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -156,10 +158,10 @@ TEST_F(ImportTest, WritesEachRecordLayoutSortedByDate) {
   Outcome list = Run({"--list", "--data", "data"});
   ASSERT_EQ(list.status, 0) << list.out << list.err;
   EXPECT_EQ(Squeeze(list.out),
-            "no. name fields records first last lowest highest\n"
-            "1 SET7 7 3 991231 010102 8.25 63.5625\n"
-            "2 SET5 5 3 991231 010102 8.25 63.5625\n"
-            "3 SET4 4 3 991231 010102 8.25 63.5625\n");
+            "no. name fields records start..end first last lowest highest\n"
+            "1 SET7 7 3 2..4 1999-12-31 2001-01-02 8.25 63.5625\n"
+            "2 SET5 5 3 2..4 1999-12-31 2001-01-02 8.25 63.5625\n"
+            "3 SET4 4 3 2..4 1999-12-31 2001-01-02 8.25 63.5625\n");
 }
 
 TEST_F(ImportTest, DefaultsTakeNameAndFieldsFromTheFile) {
@@ -257,8 +259,6 @@ TEST_F(ImportTest, RefusalsNameFileAndLineAndLeaveTheDirectoryAsItWas) {
       {"high below low", head + "2000-01-03,1,1,2,1\n", {}, 1, "prices.csv:2: high \"1\" is below low \"2\""},
       {"non-positive price", head + "2000-01-03,0,2,1,1\n", {}, 1,
        "prices.csv:2: column Open: price \"0\" is not positive"},
-      {"negative volume", "Date,High,Low,Close,Volume\n2000-01-03,2,1,1,-5\n", {}, 1,
-       "prices.csv:2: column Volume: negative value \"-5\""},
       {"bad date", head + "2000-02-30,1,2,1,1\n", {}, 1, "prices.csv:2: column Date: bad date \"2000-02-30\""},
       {"two-digit year", head + "00-01-03,1,2,1,1\n", {}, 1, "prices.csv:2: column Date: bad date"},
       {"duplicate date", head + "2000-01-04,1,2,1,1\n2000-01-03,1,2,1,1\n01/04/2000,1,2,1,1\n", {}, 1,
@@ -267,18 +267,36 @@ TEST_F(ImportTest, RefusalsNameFileAndLineAndLeaveTheDirectoryAsItWas) {
       {"decimal comma with commas", head + "2000-01-03,1,2,5,1,1,1\n", {}, 1, "prices.csv:2: the row has 7 fields"},
       {"unterminated quote", head + "\"2000-01-03,1,2,1,1\n", {}, 1, "prices.csv:2: unterminated quote"},
       {"empty file", "\n\n", {}, 1, "prices.csv: the file is empty"},
+      {"only empty rows", head + ",,,,\n", {}, 1, "prices.csv: no price rows after the header row"},
       {"header only", head, {}, 1, "prices.csv: no price rows after the header row"},
       {"more rows than a data set holds", tooMany, {}, 1,
        "prices.csv:32769: more than 32767 rows; a data set holds at most 32767 records"},
-      {"name with a comma", head, {"--name", "A,B"}, 2, "a comma ends a name in BASENAME"},
+      {"open above the high", head + "2000-01-03,3,2,1,1.5\n", {}, 1,
+       "prices.csv:2: Open \"3\" lies outside low \"1\" .. high \"2\" (--clamp pulls it into the range)"},
+      {"close below the low", head + "2000-01-03,1.5,2,1,0.5\n", {}, 1, "prices.csv:2: Close \"0.5\" lies outside low"},
+      {"a real time of day", head + "2000-01-03 09:30:00,1,2,1,1\n", {}, 1,
+       "prices.csv:2: intraday rows are not supported: Zelvora charts one row a day"},
+      {"a Time column", "Date,Time,High,Low,Close\n20000103,000000,2,1,1\n20000103,093000,2,1,1\n", {}, 1,
+       "prices.csv:3: intraday rows are not supported"},
+      {"100 years apart", head + "1920-01-02,1,2,1,1\n2020-01-02,1,2,1,1\n", {}, 1,
+       "prices.csv:3: the dates 1920-01-02 (line 2) and 2020-01-02 (line 3) lie 100 years or more apart"},
+      {"a NUL in a quoted field", head + std::string("\"2000-01-03\",\"1\0x\",2,1,1\n", 25), {}, 1,
+       "prices.csv:2: column Open: bad number \"1\\x00x\""},
+      {"a name with a comma", head, {"--name", "A,B"}, 2, "a comma ends a name in BASENAME"},
       {"name with a quote", head, {"--name", "A\"B"}, 2, "cannot hold a double quote"},
       {"name with a slash", head, {"--name", "../X"}, 2, "cannot start with a dot"},
       {"name too long", head, {"--name", std::string(65, 'A')}, 2, "at most 64 characters"},
       {"bad --fields", head, {"--fields", "6"}, 2, "--fields takes 4, 5 or 7"},
+      {"a name differing only in case", head + "2000-01-03,1,2,1,1\n", {"--name", "keep"}, 1,
+       "the name keep differs only in case from the listed data set KEEP; on a case-insensitive disk"},
+      {"a file differing only in case", head + "2000-01-03,1,2,1,1\n", {"--name", "Other"}, 1,
+       "the name Other differs only in case from the file OTHER.hdr"},
   };
   scenario.WriteFile("data/BASENAME", "1\nKEEP\n");
   scenario.WriteFile("data/KEEP.hdr", "4\n");
   scenario.WriteFile("data/KEEP.ndx", std::string(32, '\1'));
+  scenario.WriteFile("data/OTHER.hdr", "4\n");
+  ASSERT_EQ(Run({"--list", "--data", "data"}).status, 1);  // makes the lock file
   const auto before = Snapshot(Data());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -291,6 +309,7 @@ TEST_F(ImportTest, RefusalsNameFileAndLineAndLeaveTheDirectoryAsItWas) {
 
 TEST_F(ImportTest, AFaultyDirectoryIsLeftAsItWas) {
   const std::string csv = "Date,High,Low,Close\n2000-01-03,2,1,1.5\n";
+  Run({"--list", "--data", "data"});  // the lock file stays from the first run on
   struct Case {
     const char* what;
     std::string basename;
@@ -359,15 +378,15 @@ TEST_F(ImportTest, ListReportsFaultyDataSets) {
   Outcome o = Run({"--list", "--data", "data"});
   EXPECT_EQ(o.status, 1);
   for (const char* text : {
-           "1 GOOD 5 2 010103 010104 1 4\n",
+           "1 GOOD 5 2 2..3 2001-01-03 2001-01-04 1 4\n",
            "ZERO.ndx: the count is 0, so the program refuses",
-           "SHORT.ndx: the count is 5 but the file holds only 1 data records",
+           "SHORT.ndx: the count is 5 but the file holds only 1 data record\n",
            "NAN.ndx: record 2 holds a value that is not a finite number",
-           "5 NEG 4 -2 - - - -\n",
-           "NEG.ndx: the count is negative",
+           "5 NEG 4 -2 - - - - -\n",
+           "NEG.ndx: the count -2 is negative",
            "BADF.ndx: fields per record 0 gives no record length",
            "HUGEF.ndx: fields per record 1e+30 gives no record length",
-           "TEXTF.hdr: the fields per record \"seven\" is not a number",
+           "TEXTF.hdr:1: the fields per record \"seven\" is not a number",
            "MISSING.hdr: cannot open",
            "EMPTY.ndx: the record file holds no count",
            "TORN.ndx: the file size 22 is not a whole number of 16-byte records",
@@ -419,21 +438,405 @@ TEST_F(ImportTest, CommandLine) {
     std::string text;  // in stdout for status 0, else in stderr
   };
   const std::vector<Case> cases = {
-      {{"--help"}, 0, "zelvora-import [--data DIR] [--name NAME] [--fields 4|5|7] FILE.csv"},
+      {{"--help"}, 0, "zelvora-import [--data DIR] [--name NAME] [--fields 4|5|7] [--adjusted] [--clamp] FILE.csv..."},
       {{"--version"}, 0, "zelvora-import "},
-      {{}, 2, "give one CSV file to import"},
-      {{"a.csv", "b.csv"}, 2, "give one CSV file to import"},
+      {{}, 2, "give a CSV file to import, or - to read one from standard input"},
+      {{"--data", "data", "a.csv", "b.csv"}, 1, "cannot open a.csv: No such file or directory"},
+      {{"--data", "data", "-"}, 2, "- reads the CSV from standard input and needs --name"},
+      {{"--data", "data", "--name", "X", "a.csv", "b.csv"}, 2, "--name names one data set"},
+      {{"--dates", "X", "x.csv"}, 2, "--dates takes a data-set name and --data"},
+      {{"--list", "--dates", "X"}, 2, "do not go together"},
       {{"--frobnicate"}, 2, "unknown option --frobnicate"},
       {{"--data"}, 2, "--data needs a value"},
       {{"--list", "x.csv"}, 2, "--list takes only --data"},
       {{"--list", "--data", "nowhere"}, 1, "nowhere/BASENAME: cannot open"},
-      {{"--data", "data", "missing.csv"}, 1, "missing.csv: cannot open"},
+      {{"--data", "data", "missing.csv"}, 1, "cannot open missing.csv: No such file or directory"},
+      {{"--data", "data", "/dev/zero", "--name", "Z"}, 1, "/dev/zero is a device; give a CSV file"},
+      {{"--data", "data", ".", "--name", "D"}, 1, ". is a directory; give a CSV file"},
   };
   for (const Case& c : cases) {
     Outcome o = Run(c.args);
     EXPECT_EQ(o.status, c.status) << c.text;
     EXPECT_NE((c.status == 0 ? o.out : o.err).find(c.text), std::string::npos) << o.out << o.err;
   }
+}
+
+
+// ---- Real download layouts ---------------------------------------------------
+
+fs::path Fixture(const std::string& name) { return fs::path(ZELVORA_SOURCE_DIR) / "tests/data/import" / name; }
+
+// The three days every layout fixture holds: date, open, high, low, close, volume.
+const std::vector<std::vector<float>> kFixtureDays = {
+    {261209, 6010.5f, 6050.25f, 5990.75f, 6034.91f, 2410000000.0f, 0},
+    {261210, 6034, 6061, 6001.5f, 6051.25f, 1200000, 0},
+    {261211, 6050, 6090.75f, 6040, 6088.5f, 850300, 0},
+};
+
+TEST_F(ImportTest, ReadsTheUsualDownloadLayoutsInOneGo) {
+  struct Case {
+    const char* file;
+    const char* name;       // the default name taken from the file
+    std::string warning;    // on stderr, or ""
+  };
+  const std::vector<Case> cases = {
+      {"yahoo.csv", "YAHOO", "yahoo.csv: skipped 1 row without prices (null or empty), line 3"},
+      {"stooq.csv", "STOOQ", ""},
+      {"investing.csv", "INVESTING", ""},
+      {"nasdaq.csv", "NASDAQ", ""},
+      {"metastock.txt", "METASTOCK", ""},
+      {"european.csv", "EUROPEAN", ""},
+      {"tabs.tsv", "TABS", ""},
+      {"midnight.csv", "MIDNIGHT", ""},
+      {"datetime.csv", "DATETIME", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::copy_file(Fixture(c.file), scenario.dir() / c.file);
+    Outcome o = Run({"--data", "data", "--fields", "7", c.file});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find(std::string(c.name) + ": 3 records of 7 fields, 2026-12-09 to 2026-12-11 (records 2 to 4)"),
+              std::string::npos) << o.out;
+    if (!c.warning.empty()) {
+      EXPECT_NE(o.err.find(c.warning), std::string::npos) << o.err;
+    }
+    EXPECT_EQ(Records(scenario.ReadFile("data/" + std::string(c.name) + ".ndx"), 7), kFixtureDays);
+  }
+  Outcome yahoo = Run({"--data", "data", "--name", "Y2", "yahoo.csv"});
+  EXPECT_NE(yahoo.err.find("column Adj Close ignored; --adjusted scales the prices by it"), std::string::npos);
+}
+
+TEST_F(ImportTest, AdjustedScalesThePricesByAdjClose) {
+  fs::copy_file(Fixture("yahoo.csv"), scenario.dir() / "yahoo.csv");
+  Outcome o = Run({"--data", "data", "--adjusted", "--fields", "7", "yahoo.csv"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err.find("Adj Close ignored"), std::string::npos) << o.err;
+  const auto records = Records(scenario.ReadFile("data/YAHOO.ndx"), 7);
+  ASSERT_EQ(records.size(), 3u);
+  for (size_t r = 0; r < 3; ++r) {
+    EXPECT_EQ(records[r][0], kFixtureDays[r][0]);
+    for (int k = 1; k <= 4; ++k) EXPECT_NEAR(records[r][k], kFixtureDays[r][k] / 2, 0.01) << r << " " << k;
+    EXPECT_LE(records[r][3], records[r][1]);  // the bar stays whole: low <= open, close <= high
+    EXPECT_LE(records[r][4], records[r][2]);
+  }
+}
+
+TEST_F(ImportTest, RulesThatLetAFileInWithAWarning) {
+  struct Case {
+    const char* what;
+    std::string csv;
+    std::vector<std::string> args;
+    std::string warning, out;
+  };
+  const std::string head = "Date,Open,High,Low,Close,Volume\n";
+  std::string manySkipped = head;
+  for (int i = 1; i <= 12; ++i) manySkipped += "2000-01-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ",null,null,null,null,null\n";
+  manySkipped += "2000-01-20,1,2,1,1,5\n2000-01-21,1,2,1,1,5\n";
+  const std::vector<Case> cases = {
+      {"volumes that are no number", head + "2000-01-03,1,2,1,1,-\n2000-01-04,1,2,1,1,n/a\n2000-01-05,1,2,1,1,-7\n", {},
+       "column Volume: 3 fields that are no number or negative, stored as 0 (the chart does not use them), lines 2, 3, 4", ""},
+      {"one row", head + "2000-01-03,1,2,1,1,5\n", {}, "only 1 row: the program needs at least 2 records to chart",
+       "X: 1 record of 7 fields, 2000-01-03 to 2000-01-03 (records 2 to 2)"},
+      {"clamped", head + "2000-01-03,3,2,1,0.5,5\n2000-01-04,1.5,2,1,1.5,5\n", {"--clamp"},
+       "--clamp pulled the open or close of 1 row into its low..high range", ""},
+      {"skipped rows named up to ten", manySkipped, {},
+       "skipped 12 rows without prices (null or empty), lines 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more", ""},
+      {"a first year read back in another century", head + "1950-01-03,1,2,1,1,5\n1950-01-04,1,2,1,1,5\n", {},
+       "the first date is 1950-01-03", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"--name", "X"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome o = Import(c.csv, args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("warning: prices.csv: " + c.warning), std::string::npos) << o.err;
+    EXPECT_NE(o.out.find(c.out), std::string::npos) << o.out;
+  }
+  EXPECT_EQ(Records(scenario.ReadFile("data/X.ndx"), 7).front()[0], 500103.0f);
+  // The clamped bar: open 3 -> high 2, close 0.5 -> low 1.
+  Outcome o = Import(head + "2000-01-03,3,2,1,0.5,5\n2000-01-04,1.5,2,1,1.5,5\n", {"--name", "C", "--clamp"});
+  ASSERT_EQ(o.status, 0);
+  EXPECT_EQ(Records(scenario.ReadFile("data/C.ndx"), 7).front(), (std::vector<float>{103, 2, 2, 1, 1, 5, 0}));
+}
+
+TEST_F(ImportTest, EveryBadLineIsReportedUpToTenThenACount) {
+  std::string csv = "Date,High,Low,Close\n";
+  for (int i = 1; i <= 13; ++i) csv += "2000-01-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ",1,2,1\n";
+  csv += "2000-02-01,2,1,1\n";
+  Outcome o = Import(csv, {"--name", "X"});
+  EXPECT_EQ(o.status, 1);
+  for (int line = 2; line <= 11; ++line) {
+    EXPECT_NE(o.err.find("prices.csv:" + std::to_string(line) + ": high \"1\" is below low \"2\""), std::string::npos) << line;
+  }
+  EXPECT_EQ(o.err.find("prices.csv:12:"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("prices.csv: 3 more bad lines"), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(Data() / "X.ndx"));
+}
+
+TEST_F(ImportTest, DefaultNamesAndTheListingWidthNote) {
+  struct Case {
+    const char* file;
+    const char* name;
+  };
+  const std::string csv = "Date,High,Low,Close\n2000-01-03,2,1,1.5\n2000-01-04,2,1,1.5\n";
+  std::vector<std::string> files;
+  for (const Case& c : {Case{"^GSPC.csv", "GSPC"}, Case{"eurusd.TSV", "EURUSD"}, Case{"spx.txt", "SPX"},
+                        Case{"verylongname1.csv", "VERYLONGNAME1"}, Case{"verylongname2.csv", "VERYLONGNAME2"}}) {
+    scenario.WriteFile(c.file, csv);
+    files.push_back(c.file);
+  }
+  std::vector<std::string> args = {"--data", "data"};
+  args.insert(args.end(), files.begin(), files.end());
+  Outcome o = Run(args);
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(scenario.ReadFile("data/BASENAME"), "5\nGSPC\nEURUSD\nSPX\nVERYLONGNAME1\nVERYLONGNAME2\n");
+  const std::string note = "note: names are longer than 9 characters and run into the next column of the program's "
+                           "listing: VERYLONGNAME1, VERYLONGNAME2\n";
+  EXPECT_NE(o.out.find(note), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("note:"), o.out.rfind("note:")) << o.out;  // once per run
+}
+
+TEST_F(ImportTest, SeveralFilesAreCommittedTogetherOrNotAtAll) {
+  const std::string good = "Date,High,Low,Close\n2000-01-03,2,1,1.5\n2000-01-04,2,1,1.5\n";
+  scenario.WriteFile("a.csv", good);
+  scenario.WriteFile("b.csv", "Date,High,Low,Close\n2000-01-03,2,1,x\n");
+  scenario.WriteFile("c.csv", good);
+  ASSERT_EQ(Import(good, {"--name", "OLD"}).status, 0);
+  const auto before = Snapshot(Data());
+  Outcome o = Run({"--data", "data", "a.csv", "b.csv", "c.csv"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("b.csv:2: column Close: bad number \"x\""), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("nothing imported: every file must be right"), std::string::npos) << o.err;
+  EXPECT_EQ(Snapshot(Data()), before);
+
+  scenario.WriteFile("b.csv", good);
+  o = Run({"--data", "data", "a.csv", "b.csv", "c.csv"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(scenario.ReadFile("data/BASENAME"), "4\nOLD\nA\nB\nC\n");
+
+  scenario.WriteFile("A.csv", good);
+  o = Run({"--data", "data", "a.csv", "A.csv"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("a.csv and A.csv both give the data set A"), std::string::npos) << o.err;
+}
+
+TEST_F(ImportTest, StandardInputNeedsAName) {
+  scenario.WriteFile("in.csv", "Date,High,Low,Close\n2000-01-03,2,1,1.5\n2000-01-04,2,1,1.5\n");
+  Outcome o = Run({"--data", "data", "--name", "PIPED", "-"}, "", (scenario.dir() / "in.csv").string());
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("PIPED: 2 records"), std::string::npos);
+  scenario.WriteFile("bad.csv", "Date,High,Low,Close\n2000-01-03,1,2,1.5\n");
+  o = Run({"--data", "data", "--name", "P2", "-"}, "", (scenario.dir() / "bad.csv").string());
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("standard input:2: high \"1\" is below low \"2\""), std::string::npos) << o.err;
+}
+
+TEST_F(ImportTest, ListAndDatesGiveRecordNumbersAndIsoDates) {
+  // Stored dates 991230, 991231, 000103: the century follows the record order.
+  ASSERT_EQ(Import("Date,High,Low,Close\n1999-12-30,2,1,1.5\n1999-12-31,2,1,1.5\n2000-01-03,3,1,2\n",
+                   {"--name", "Y2K", "--fields", "4"}).status, 0);
+  Outcome list = Run({"--list", "--data", "data"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  EXPECT_NE(Squeeze(list.out).find("1 Y2K 4 3 2..4 1999-12-30 2000-01-03 1 3\n"), std::string::npos) << list.out;
+  Outcome dates = Run({"--dates", "Y2K", "--data", "data"});
+  ASSERT_EQ(dates.status, 0) << dates.err;
+  EXPECT_EQ(dates.out, "2 1999-12-30\n3 1999-12-31\n4 2000-01-03\n");
+  Outcome missing = Run({"--dates", "NONE", "--data", "data"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("data/NONE.hdr: cannot open: No such file or directory"), std::string::npos) << missing.err;
+}
+
+// ---- A data directory no kill, full disk or second import can damage -----------
+
+// The data directory's files and bytes, the lock file left out (it stays from
+// the first run on, empty).
+std::map<std::string, std::string> DataFiles(const fs::path& dir) {
+  auto files = Snapshot(dir);
+  files.erase(".zelvora-import.lock");
+  return files;
+}
+
+struct KillTest : ImportTest {
+  const std::string older = "Date,Open,High,Low,Close\n2000-01-03,1,2,1,1.5\n2000-01-04,1,2,1,1.5\n";
+  const std::string newer = "Date,High,Low,Close\n2001-01-03,4,3,3.5\n2001-01-04,4,3,3.5\n2001-01-05,5,3,4\n";
+  // The old directory: data sets OLD and A, A's files reached through links.
+  void MakeOld() {
+    fs::remove_all(Data());
+    fs::create_directories(Data());
+    fs::create_directories(scenario.dir() / "elsewhere");
+    scenario.WriteFile("old.csv", older);
+    scenario.WriteFile("a.csv", older);
+    scenario.WriteFile("b.csv", newer);
+    ASSERT_EQ(Run({"--data", "data", "old.csv", "a.csv"}).status, 0);
+    fs::rename(Data() / "A.ndx", scenario.dir() / "elsewhere" / "A.ndx");
+    fs::create_symlink("../elsewhere/A.ndx", Data() / "A.ndx");
+    fs::permissions(scenario.dir() / "elsewhere" / "A.ndx", fs::perms::owner_read | fs::perms::owner_write);
+  }
+  std::map<std::string, std::string> State() {
+    auto state = DataFiles(Data());
+    for (auto& [name, bytes] : Snapshot(scenario.dir() / "elsewhere")) state["elsewhere/" + name] = bytes;
+    return state;
+  }
+  // Replaces A (through its link) and adds B, in one run.
+  Outcome Change(const std::string& env = "") {
+    scenario.WriteFile("a.csv", newer);
+    return Run({"--data", "data", "a.csv", "b.csv"}, env);
+  }
+};
+
+TEST_F(KillTest, AKillAtAnyStepOfACommitLeavesAllOldOrAllNew) {
+  MakeOld();
+  const auto oldState = State();
+  ASSERT_EQ(Change().status, 0);
+  const auto newState = State();
+  ASSERT_NE(oldState, newState);
+  EXPECT_TRUE(fs::is_symlink(Data() / "A.ndx"));
+  EXPECT_EQ(fs::status(scenario.dir() / "elsewhere" / "A.ndx").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  // Two data sets and BASENAME: 5 files, so 2 + 5 + 1 + 5 + 1 steps.
+  const int steps = 14;
+  int rolledBack = 0, rolledForward = 0;
+  for (int step = 1; step <= steps + 1; ++step) {
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    MakeOld();
+    scenario.WriteFile("a.csv", older);
+    Outcome killed = Change("ZELVORA_IMPORT_KILL_AT=" + std::to_string(step));
+    if (step > steps) {
+      EXPECT_EQ(killed.status, 0) << "a commit has more steps than counted";
+      continue;
+    }
+    ASSERT_EQ(killed.status, 137) << killed.err;
+    // The next run, whatever it does, puts the directory right first.
+    Outcome next = Run({"--list", "--data", "data"});
+    const auto state = State();
+    EXPECT_TRUE(state == oldState || state == newState);
+    if (next.err.find("rolled back an interrupted import") != std::string::npos) {
+      ++rolledBack;
+      EXPECT_EQ(state, oldState);
+    } else if (next.err.find("finished an interrupted import (rolled forward): A.ndx, A.hdr, B.ndx, B.hdr, BASENAME") !=
+               std::string::npos) {
+      ++rolledForward;
+      EXPECT_EQ(state, newState);
+    } else {
+      EXPECT_EQ(state, step == steps ? newState : oldState) << next.err;
+    }
+    EXPECT_TRUE(fs::is_symlink(Data() / "A.ndx"));
+  }
+  EXPECT_EQ(rolledBack, 7);     // killed before the commit: steps 1 to 7
+  EXPECT_EQ(rolledForward, 6);  // killed after it: steps 8 to 13
+}
+
+TEST_F(KillTest, ANewRunAfterAKillFinishesTheChangeBeforeItsOwn) {
+  MakeOld();
+  ASSERT_EQ(Change("ZELVORA_IMPORT_KILL_AT=9").status, 137);  // committed, one rename done
+  scenario.WriteFile("c.csv", older);
+  Outcome o = Run({"--data", "data", "c.csv"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("rolled forward"), std::string::npos) << o.err;
+  EXPECT_EQ(scenario.ReadFile("data/BASENAME"), "4\nOLD\nA\nB\nC\n");
+}
+
+TEST_F(KillTest, AFullDiskChangesNothing) {
+  MakeOld();
+  const auto oldState = State();
+  for (int write = 1; write <= 6; ++write) {  // the intent, then the five files
+    SCOPED_TRACE("disk full at write " + std::to_string(write));
+    Outcome o = Change("ZELVORA_IMPORT_DISK_FULL_AT=" + std::to_string(write));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("cannot write: No space left on device"), std::string::npos) << o.err;
+    EXPECT_EQ(State(), oldState);
+  }
+}
+
+TEST_F(ImportTest, ConcurrentImportsAllGetIn) {
+  constexpr int kImports = 6;
+  std::vector<std::string> expected(kImports);
+  for (int i = 0; i < kImports; ++i) {
+    std::string csv = "Date,High,Low,Close\n";
+    for (int d = 1; d <= 28; ++d) {
+      csv += "2001-02-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + "," + std::to_string(10 + i + d) +
+             "," + std::to_string(i + d) + "," + std::to_string(5 + i + d) + "\n";
+    }
+    scenario.WriteFile("s" + std::to_string(i) + ".csv", csv);
+    ASSERT_EQ(Run({"--data", "alone", "--name", "S" + std::to_string(i), "s" + std::to_string(i) + ".csv"}).status, 0);
+    expected[i] = scenario.ReadFile("alone/S" + std::to_string(i) + ".ndx");
+  }
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove_all(Data());
+    std::string command = "cd " + Quote(scenario.dir().string()) + " && { ";
+    for (int i = 0; i < kImports; ++i) {
+      command += Quote(ZELVORA_IMPORT) + " --data data s" + std::to_string(i) + ".csv >out" + std::to_string(i) +
+                 ".txt 2>&1 & ";
+    }
+    command += "wait; }";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (int i = 0; i < kImports; ++i) {
+      const std::string out = scenario.ReadFile("out" + std::to_string(i) + ".txt");
+      EXPECT_NE(out.find("S" + std::to_string(i) + ": 28 records"), std::string::npos) << out;
+      EXPECT_EQ(scenario.ReadFile("data/S" + std::to_string(i) + ".ndx"), expected[i]);
+    }
+    Outcome list = Run({"--list", "--data", "data"});
+    EXPECT_EQ(list.status, 0) << list.out << list.err;
+    const std::string basename = scenario.ReadFile("data/BASENAME");
+    EXPECT_EQ(basename.substr(0, 2), "6\n") << basename;
+    for (int i = 0; i < kImports; ++i) EXPECT_NE(basename.find("S" + std::to_string(i) + "\n"), std::string::npos);
+    for (const auto& [name, bytes] : DataFiles(Data())) {
+      EXPECT_EQ(name.find("zelvora"), std::string::npos) << "stray file " << name;
+    }
+  }
+}
+
+TEST_F(ImportTest, ASecondImportWaitsAndSaysSo) {
+  scenario.WriteFile("a.csv", "Date,High,Low,Close\n2000-01-03,2,1,1.5\n2000-01-04,2,1,1.5\n");
+  fs::create_directories(Data());
+  // flock(1) holds the directory's lock while the import starts.
+  const std::string command = "cd " + Quote(scenario.dir().string()) +
+                              " && touch data/.zelvora-import.lock && (flock data/.zelvora-import.lock sleep 1 &) "
+                              "&& sleep 0.3 && " + Quote(ZELVORA_IMPORT) + " --data data a.csv >out.txt 2>err.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_NE(scenario.ReadFile("err.txt").find("waiting for another zelvora-import to finish with data"),
+            std::string::npos);
+  EXPECT_EQ(scenario.ReadFile("data/BASENAME"), "1\nA\n");
+}
+
+TEST_F(ImportTest, ALinkedDirectoryFileIsWrittenWhereItPoints) {
+  fs::create_directories(scenario.dir() / "shared");
+  scenario.WriteFile("shared/BASENAME", "1\nKEEP\n");
+  fs::permissions(scenario.dir() / "shared/BASENAME", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("../shared/BASENAME", Data() / "BASENAME");
+  ASSERT_EQ(Import("Date,High,Low,Close\n2000-01-03,2,1,1.5\n2000-01-04,2,1,1.5\n", {"--name", "NEW"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(Data() / "BASENAME"));
+  EXPECT_EQ(scenario.ReadFile("shared/BASENAME"), "2\nKEEP\nNEW\n");
+  EXPECT_EQ(fs::status(scenario.dir() / "shared/BASENAME").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(DataFiles(scenario.dir() / "shared").size(), 1u);  // no stray files beside the link's file
+}
+
+// ---- An imported set, charted --------------------------------------------------
+
+TEST_F(ImportTest, TheProgramChartsAnImportedSetAsItsOwnRecords) {
+  fs::copy_file(Fixture("investing.csv"), scenario.dir() / "investing.csv");
+  ASSERT_EQ(Run({"--data", "data", "--fields", "7", "investing.csv"}).status, 0);
+  const RunResult imported = scenario.Run(OpenChart(1, 2, 4));
+  ASSERT_EQ(imported.exitCode, 0) << imported.stderrText;
+
+  // The same three days written directly as a data set.
+  Scenario direct;
+  std::vector<Bar> bars;
+  for (const auto& d : kFixtureDays) bars.push_back({d[0], d[1], d[2], d[3], d[4]});
+  direct.AddDataSet("INVESTING", 7, bars);
+  direct.WriteDirectory({"INVESTING"});
+  const RunResult expected = direct.Run(OpenChart(1, 2, 4));
+  ASSERT_EQ(expected.exitCode, 0) << expected.stderrText;
+  EXPECT_EQ(imported.final.text, expected.final.text);
+  EXPECT_TRUE(imported.final.pixels == expected.final.pixels);
+  // And the chart is there: something drawn besides the frame and the text.
+  int drawn = 0;
+  for (int colour = 1; colour < 16; ++colour) drawn += imported.final.Count(20, 40, 620, 330, colour);
+  EXPECT_GT(drawn, 500);
 }
 
 TEST(ImportSamples, TheBundledDataSetsAreBuilt) {
