@@ -1,5 +1,6 @@
-// PNG files of the surface: 4-bit palette images, encoded here, and read back
-// with libpng for the tests.
+// PNG files of the surface: 4-bit palette images, encoded here without a
+// library, so that zelvora-headless links none (png_reader.cpp reads them
+// back with libpng for the tests).
 //
 // The encoder knows what the surface's pictures are like: large areas of one
 // colour, and rows that repeat the row above (bars, frames, blank space). So
@@ -8,9 +9,7 @@
 // and a repeat of the byte before, takes the longer if it is worth a match,
 // and writes everything with deflate's fixed Huffman codes. The result is a
 // standard zlib stream in a standard PNG (filter type None on every row).
-#include <png.h>
-#include <zlib.h>
-
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -105,6 +104,39 @@ constexpr std::uint32_t kDistanceByteBefore = Reversed(0, 5);
 constexpr std::uint32_t kDistanceRowAbove = Reversed(16, 5) | (kAbove - 257) << 5;
 constexpr int kDistanceRowAboveBits = 5 + 7;
 
+// PNG's checksums: CRC-32 of each chunk, Adler-32 of the zlib stream.
+constexpr auto kCrcTable = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}();
+
+std::uint32_t Crc32(const char* data, std::size_t size) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) c = kCrcTable[(c ^ static_cast<std::uint8_t>(data[i])) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t Adler32(const std::uint8_t* data, std::size_t size) {
+  constexpr std::uint32_t kBase = 65521;
+  constexpr std::size_t kBlock = 5552;  // the most bytes before the sums can overflow 32 bits
+  std::uint32_t a = 1, b = 0;
+  for (std::size_t start = 0; start < size; start += kBlock) {
+    const std::size_t end = std::min(size, start + kBlock);
+    for (std::size_t i = start; i < end; ++i) {
+      a += data[i];
+      b += a;
+    }
+    a %= kBase;
+    b %= kBase;
+  }
+  return b << 16 | a;
+}
+
 // How many bytes from `at` on equal those `distance` bytes earlier (at most
 // the longest match, and never past the end).
 std::size_t RunLength(const std::uint8_t* data, std::size_t at, std::size_t size, std::size_t distance) {
@@ -147,7 +179,7 @@ void Deflate(const std::uint8_t* data, std::size_t size, std::string& out) {
   }
   bits.Put(kEndOfBlock.bits, kEndOfBlock.length);
   bits.Flush();
-  const uLong adler = adler32(adler32(0L, Z_NULL, 0), data, static_cast<uInt>(size));
+  const std::uint32_t adler = Adler32(data, size);
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(adler >> shift & 0xFF);
 }
 
@@ -161,9 +193,7 @@ void PutChunk(std::string& out, const char* type, const std::string& data) {
   const std::size_t crcFrom = out.size();
   out.append(type, 4);
   out += data;
-  const auto* crcData = reinterpret_cast<const Bytef*>(out.data() + crcFrom);
-  PutBigEndian(out, static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), crcData,
-                                                     static_cast<uInt>(out.size() - crcFrom))));
+  PutBigEndian(out, Crc32(out.data() + crcFrom, out.size() - crcFrom));
 }
 
 }  // namespace
@@ -217,55 +247,6 @@ bool WriteWholeFile(const std::filesystem::path& path, const std::string& conten
   const int writeError = errno;
   if (std::fclose(file) != 0 || !written) {
     why = "cannot write " + path.string() + ": " + std::strerror(written ? errno : writeError);
-    return false;
-  }
-  return true;
-}
-
-bool DecodePng(const std::string& png, std::vector<std::uint8_t>& indices, std::string& why) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
-    why = std::string("not a PNG: ") + image.message;
-    return false;
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (image.width != kScreenWidth || image.height != kScreenHeight ||
-      !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-    why = std::string("not a 640x480 PNG: ") + image.message;
-    png_image_free(&image);
-    return false;
-  }
-  indices.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
-  for (std::size_t i = 0; i < indices.size(); ++i) {
-    const std::uint32_t c = static_cast<std::uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]);
-    int found = -1;
-    for (int k = 0; k < 16 && found < 0; ++k) {
-      if (kPalette[k] == c) found = k;
-    }
-    if (found < 0) {
-      why = "a colour outside the 16";
-      return false;
-    }
-    indices[i] = static_cast<std::uint8_t>(found);
-  }
-  return true;
-}
-
-bool ReadPng(const std::filesystem::path& path, std::vector<std::uint8_t>& indices, std::string& why) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    why = "cannot read " + path.string();
-    return false;
-  }
-  std::string png;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) png.append(buffer, n);
-  std::fclose(file);
-  if (!DecodePng(png, indices, why)) {
-    why = path.string() + ": " + why;
     return false;
   }
   return true;

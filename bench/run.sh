@@ -13,13 +13,18 @@
 # (user + system) and its ratio, which a busy machine disturbs less.
 # Installs gnuplot-nox and python3-matplotlib if missing (for this benchmark
 # only). Usage: bench/run.sh [BUILD_DIR]   (default: build; a normal build)
+# FLOOR_ONLY=1 runs only Zelvora and the floor, which makes hundreds of
+# rounds cheap: FLOOR_ONLY=1 RUNS=301 bench/run.sh
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$top/build}" && pwd)"
 runs=${RUNS:-11}
 
+floor_only=${FLOOR_ONLY:-0}
 missing=()
-for p in gnuplot-nox python3-matplotlib; do
+peers=(gnuplot-nox python3-matplotlib)
+[ "$floor_only" = 1 ] && peers=()
+for p in "${peers[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -60,8 +65,8 @@ for job in "${jobs[@]}"; do
     echo "$name"
     echo "zelvora${tab}$out/work${tab}$build/zelvora-headless${tab}--script${tab}$out/$name.script${tab}--out${tab}$out/$name"
     echo "floor${tab}$out${tab}$out/floor${tab}$out/$name.csv${tab}$out/$name/floor.png"
-    echo "gnuplot${tab}$out${tab}gnuplot${tab}-e${tab}in='$out/$name.csv'; out='$out/$name/gnuplot.png'${tab}$top/bench/peers/chart.gp"
-    echo "matplotlib${tab}$out${tab}/usr/bin/python3${tab}$top/bench/peers/chart.py${tab}$out/$name.csv${tab}$out/$name/matplotlib.png"
+    [ "$floor_only" = 1 ] || echo "gnuplot${tab}$out${tab}gnuplot${tab}-e${tab}in='$out/$name.csv'; out='$out/$name/gnuplot.png'${tab}$top/bench/peers/chart.gp"
+    [ "$floor_only" = 1 ] || echo "matplotlib${tab}$out${tab}/usr/bin/python3${tab}$top/bench/peers/chart.py${tab}$out/$name.csv${tab}$out/$name/matplotlib.png"
     echo
   } >>"$out/jobs"
 done
@@ -75,12 +80,15 @@ printf '|---|---|---:|---:|---:|---:|---:|---:|\n'
 awk -F'\t' '{printf "| %s | %s | %s | %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5, $6, $7, $8}' "$out/table"
 echo
 awk -F'\t' '
-  { ratio[$1, $2] = $6; rss[$1, $2] = $5; jobs[$1] = 1 }
+  { ratio[$1, $2] = $6; cpu[$1, $2] = $8; rss[$1, $2] = $5; jobs[$1] = 1 }
   END {
     for (j in jobs) {
-      printf "%s: Zelvora %.2fx the floor (target <= 1.2): %s\n", j, 1 / ratio[j, "floor"], (1 / ratio[j, "floor"] <= 1.2 ? "met" : "NOT met")
-      printf "%s: gnuplot %.1fx Zelvora (target >= 7): %s\n", j, ratio[j, "gnuplot"], (ratio[j, "gnuplot"] >= 7 ? "met" : "NOT met")
-      printf "%s: matplotlib %.1fx Zelvora (target >= 100): %s\n", j, ratio[j, "matplotlib"], (ratio[j, "matplotlib"] >= 100 ? "met" : "NOT met")
+      printf "%s: Zelvora %.2fx the floor'"'"'s CPU time (target <= 1): %s\n", j, 1 / cpu[j, "floor"], (1 / cpu[j, "floor"] <= 1 ? "met" : "NOT met")
+      printf "%s: Zelvora %.2fx the floor'"'"'s wall time\n", j, 1 / ratio[j, "floor"]
+      if ((j, "gnuplot") in ratio) {
+        printf "%s: gnuplot %.1fx Zelvora (target >= 7): %s\n", j, ratio[j, "gnuplot"], (ratio[j, "gnuplot"] >= 7 ? "met" : "NOT met")
+        printf "%s: matplotlib %.1fx Zelvora (target >= 100): %s\n", j, ratio[j, "matplotlib"], (ratio[j, "matplotlib"] >= 100 ? "met" : "NOT met")
+      }
       printf "%s: Zelvora peak RSS %.1f MiB (target < 16): %s\n", j, rss[j, "zelvora"], (rss[j, "zelvora"] < 16 ? "met" : "NOT met")
     }
   }' "$out/table" | sort

@@ -1,8 +1,10 @@
 // Fuzzes the PNG encoder: the input paints a picture (runs of one colour,
 // stretches copied from the row above, single pixels), the encoder writes it,
 // and libpng must read back exactly the same palette indices.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::uint8_t> back;
   std::string why;
   Check(zelvora::DecodePng(png, back, why));
-  Check(back.size() == pixels.size());
-  for (std::size_t i = 0; i < back.size(); ++i) Check(back[i] == pixels[i]);
+  Check(back.size() == pixels.size() && std::memcmp(back.data(), pixels.data(), back.size()) == 0);
   return 0;
 }

@@ -164,7 +164,9 @@ for field in "Package: zelvora" "Version: 1.0.0" "Maintainer: " "Description: ";
   grep -q "^ $field" <<<"$info" || fail "the package has no '$field'"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-grep -q "libpng16-16" <<<"$depends" || fail "the package does not depend on libpng16-16: $depends"
+grep -q "libc6" <<<"$depends" || fail "the package does not depend on libc6: $depends"
+# zelvora-headless is one static executable that writes its PNGs itself.
+grep -q "libpng" <<<"$depends" && fail "the package depends on libpng, which nothing in it uses: $depends"
 if [ $window = yes ]; then
   grep -q "libsdl2-2.0-0" <<<"$depends" || fail "the package does not depend on libsdl2-2.0-0: $depends"
 fi
