@@ -350,12 +350,11 @@ bool FileLineSource::Next(std::string& line, bool& tooLong) {
   while ((c = getc_unlocked(file_)) != EOF) {
     any = true;
     if (c == '\n') return true;
-    if (line.size() < kLongestLine) {
-      line += static_cast<char>(c);
-    } else {
-      tooLong = true;
-      // Skip the rest of the line without keeping it.
+    if (line.size() == kLongestLine) {
+      tooLong = true;  // no CSV line is this long: stop here, whatever follows
+      return true;
     }
+    line += static_cast<char>(c);
   }
   if (std::ferror(file_)) error_ = std::strerror(errno);
   return any;
@@ -445,9 +444,8 @@ CsvOutcome ReadPriceCsv(LineSource& in, const std::string& fileName, const CsvOp
                                 std::to_string(kMaxRecords) + " records");
     }
     if (tooLong) {
-      if (!haveHeader) return refuse(lineNo, "the line is longer than " + std::to_string(kLongestLine) + " bytes");
-      bad(lineNo, "the line is longer than " + std::to_string(kLongestLine) + " bytes");
-      continue;
+      return refuse(lineNo, "the line is longer than " + std::to_string(kLongestLine) +
+                                " bytes; is this a CSV file of daily prices?");
     }
     std::string_view view = line;
     if (lineNo == 1 && view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);

@@ -60,7 +60,7 @@ class LineSource {
  public:
   virtual ~LineSource() = default;
   // The next line without its line end; false at the end of the input. A line
-  // longer than kLongestLine is cut there and `tooLong` set.
+  // longer than kLongestLine sets `tooLong`, and reading ends there.
   virtual bool Next(std::string& line, bool& tooLong) = 0;
   // Why reading failed (a system error), or "".
   virtual std::string ReadError() const { return ""; }

@@ -282,6 +282,8 @@ TEST_F(ImportTest, RefusalsNameFileAndLineAndLeaveTheDirectoryAsItWas) {
        "prices.csv:3: the dates 1920-01-02 (line 2) and 2020-01-02 (line 3) lie 100 years or more apart"},
       {"a NUL in a quoted field", head + std::string("\"2000-01-03\",\"1\0x\",2,1,1\n", 25), {}, 1,
        "prices.csv:2: column Open: bad number \"1\\x00x\""},
+      {"a line longer than any CSV line", head + std::string(70000, '1') + "\n", {}, 1,
+       "prices.csv:2: the line is longer than 65536 bytes"},
       {"a name with a comma", head, {"--name", "A,B"}, 2, "a comma ends a name in BASENAME"},
       {"name with a quote", head, {"--name", "A\"B"}, 2, "cannot hold a double quote"},
       {"name with a slash", head, {"--name", "../X"}, 2, "cannot start with a dot"},
@@ -630,6 +632,10 @@ TEST_F(ImportTest, StandardInputNeedsAName) {
   o = Run({"--data", "data", "--name", "P2", "-"}, "", (scenario.dir() / "bad.csv").string());
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("standard input:2: high \"1\" is below low \"2\""), std::string::npos) << o.err;
+  // An endless stream of zero bytes ends at the first 64 KiB.
+  o = Run({"--data", "data", "--name", "P3", "-"}, "", "/dev/zero");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("standard input:1: the line is longer than 65536 bytes"), std::string::npos) << o.err;
 }
 
 TEST_F(ImportTest, ListAndDatesGiveRecordNumbersAndIsoDates) {
