@@ -8,10 +8,8 @@
 
 #include "app/main_menu.h"
 #include "backends/window_backend.h"
+#include "zelvora_version.h"
 
-#ifndef ZELVORA_VERSION
-#define ZELVORA_VERSION "1.0.0"
-#endif
 #ifndef ZELVORA_SAMPLES_DIR
 #define ZELVORA_SAMPLES_DIR "/usr/local/share/zelvora/samples/data/"
 #endif

@@ -24,6 +24,7 @@
 #include "backtest/walk_forward.h"
 #include "formats/data_set.h"
 #include "formats/stored_dates.h"
+#include "zelvora_version.h"
 
 namespace zelvora::backtest {
 namespace {

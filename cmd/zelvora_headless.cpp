@@ -9,10 +9,7 @@
 #include "app/main_menu.h"
 #include "model/program.h"
 #include "backends/script_backend.h"
-
-#ifndef ZELVORA_VERSION
-#define ZELVORA_VERSION "1.0.0"
-#endif
+#include "zelvora_version.h"
 
 namespace {
 

@@ -21,10 +21,7 @@
 #include "import/file_transaction.h"
 #include "import/mbf.h"
 #include "import/price_csv.h"
-
-#ifndef ZELVORA_VERSION
-#define ZELVORA_VERSION "unknown"
-#endif
+#include "zelvora_version.h"
 
 namespace {
 

@@ -23,6 +23,11 @@ window=no
 [ -x "$build/zelvora" ] && window=yes
 pages="zelvora.1 zelvora-headless.1 zelvora-import.1"
 
+# The one version every executable prints, from the header the build makes
+# out of the project's version.
+version=$(sed -n 's/^#define ZELVORA_VERSION "\(.*\)"$/\1/p' "$build/generated/zelvora_version.h")
+[ -n "$version" ] || fail "no version in $build/generated/zelvora_version.h"
+
 # status CMD...: the exit status of CMD, its output dropped.
 status() {
   "$@" >/dev/null 2>&1
@@ -37,8 +42,12 @@ for program in zelvora zelvora-headless zelvora-import; do
   [ "$(status "$exe" --help)" -eq 0 ] || fail "$program --help did not exit 0"
   "$exe" --help | grep -q "$program" || fail "$program --help does not name $program"
   [ "$(status "$exe" --bogus)" -eq 2 ] || fail "$program --bogus did not exit 2"
-  [ "$("$exe" --version)" = "$program 1.0.0" ] || fail "$program --version printed '$("$exe" --version)'"
+  [ "$("$exe" --version)" = "$program $version" ] || fail "$program --version printed '$("$exe" --version)'"
 done
+if [ -x "$build/zelvora-backtest" ]; then
+  [ "$("$build/zelvora-backtest" --version)" = "zelvora-backtest $version" ] ||
+    fail "zelvora-backtest --version printed '$("$build/zelvora-backtest" --version)'"
+fi
 [ "$(status "$build/zelvora-headless")" -eq 2 ] || fail "zelvora-headless without --script did not exit 2"
 [ "$(status "$build/zelvora-headless" --script "$work/none.keys")" -eq 2 ] ||
   fail "zelvora-headless with a missing script did not exit 2"
@@ -47,7 +56,7 @@ message=$("$build/zelvora-headless" --script "$work/bad.keys" 2>&1 >/dev/null)
 [ $? -eq 2 ] || fail "a malformed script did not exit 2"
 grep -q "line 2, column 1" <<<"$message" || fail "the malformed-script message names no position: $message"
 [ "$(status "$build/zelvora-import" --data "$work/empty" "$work/none.csv")" -eq 1 ] ||
-  fail "zelvora-import of a missing CSV did not exit 1"
+  fail "zelvora-import did not exit 1 for a missing CSV"
 
 # ---- Man pages ----
 if command -v man >/dev/null; then
@@ -106,7 +115,7 @@ check_tree() {
   done
 
   # The installed programs run from there.
-  "$prefix/bin/zelvora-headless" --version | grep -qx "zelvora-headless 1.0.0" ||
+  "$prefix/bin/zelvora-headless" --version | grep -qx "zelvora-headless $version" ||
     fail "$name: zelvora-headless --version"
   "$prefix/bin/zelvora-headless" --help | grep -q -- "--script FILE" || fail "$name: zelvora-headless --help"
   [ "$("$prefix/bin/zelvora-import" --list --data "$prefix/share/zelvora/samples/data" | grep -c '^[0-9]')" -eq 3 ] ||
@@ -160,7 +169,7 @@ fi
 deb=$(ls "$work"/package/zelvora_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "cpack made no zelvora_*.deb"
 info=$(dpkg-deb -I "$deb")
-for field in "Package: zelvora" "Version: 1.0.0" "Maintainer: " "Description: "; do
+for field in "Package: zelvora" "Version: $version" "Maintainer: " "Description: "; do
   grep -q "^ $field" <<<"$info" || fail "the package has no '$field'"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
