@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/doubles/memory_disk.h"
+#include "tests/doubles/script_keys.h"
 #include "model/program.h"
 #include "indicators/indicator_panel.h"
 #include "indicators/studies.h"
@@ -19,26 +21,10 @@ namespace {
 constexpr std::int32_t kFirst = 2;
 constexpr std::int16_t kWindow = 300;
 
-// Types the same answers over and over.
-class RepeatingKeys : public Backend {
- public:
-  void Type(std::string keys) { keys_ = std::move(keys), next_ = 0; }
-  void Rewind() { next_ = 0; }
-  std::uint8_t WaitKey(const Surface&) override {
-    if (next_ >= keys_.size()) throw ProgramEnd{};
-    return static_cast<std::uint8_t>(keys_[next_++]);
-  }
-  void ProgramEnded(const Surface&) override {}
-
- private:
-  std::string keys_;
-  std::size_t next_ = 0;
-};
-
 struct Window {
-  RepeatingKeys keys;
+  testing::ScriptKeys keys;
   Console console{keys};
-  MemoryDisk disk;
+  testing::MemoryDisk disk;
   Files files{disk};
   Program program{console, files, {}, {}};
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/doubles/memory_disk.h"
+#include "tests/doubles/script_keys.h"
 #include "model/program.h"
 #include "chart/draw_price_chart.h"
 #include "backends/snapshot.h"
@@ -13,16 +15,10 @@
 namespace zelvora {
 namespace {
 
-class NoKeys : public Backend {
- public:
-  std::uint8_t WaitKey(const Surface&) override { throw ProgramEnd{}; }
-  void ProgramEnded(const Surface&) override {}
-};
-
 struct Screen {
-  NoKeys keys;
+  testing::ScriptKeys keys;
   Console console{keys};
-  MemoryDisk disk;
+  testing::MemoryDisk disk;
   Files files{disk};
   Program program{console, files, {}, {}};
 };

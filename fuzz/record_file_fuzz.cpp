@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tests/doubles/memory_disk.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // rounded fields-per-record times 4 can be); the rest is the file.
   const std::int32_t length = static_cast<std::int16_t>(data[0] | data[1] << 8);
   const std::string file(reinterpret_cast<const char*>(data) + 2, size - 2);
-  zelvora::MemoryDisk disk;
+  zelvora::testing::MemoryDisk disk;
   disk.files()["data/SET.ndx"] = file;
   zelvora::Files files(disk);
   int failures = 0;

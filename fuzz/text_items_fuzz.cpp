@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "tests/doubles/memory_disk.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ bool SurvivesAsItem(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string content(reinterpret_cast<const char*>(data), size);
-  zelvora::MemoryDisk disk;
+  zelvora::testing::MemoryDisk disk;
   disk.files()["data/BASENAME"] = content;
   zelvora::Files files(disk);
   int failures = 0;

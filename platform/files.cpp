@@ -90,45 +90,12 @@ class RealDiskImpl : public Disk {
   }
 };
 
-class MemoryFile : public DiskFile {
- public:
-  explicit MemoryFile(std::string content) : content_(std::move(content)) {}
-  std::uint64_t Size() const override { return content_.size(); }
-  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t count) override {
-    if (offset >= content_.size()) return 0;
-    const std::size_t n = std::min<std::size_t>(count, content_.size() - offset);
-    std::memcpy(buffer, content_.data() + offset, n);
-    return n;
-  }
-
- private:
-  std::string content_;
-};
 
 }  // namespace
 
 Disk& RealDisk() {
   static RealDiskImpl disk;
   return disk;
-}
-
-std::unique_ptr<DiskFile> MemoryDisk::OpenRead(const std::string& path, std::string& why) {
-  auto it = files_.find(path);
-  if (it == files_.end()) {
-    why = "No such file or directory";
-    return nullptr;
-  }
-  return std::make_unique<MemoryFile>(it->second);
-}
-
-bool MemoryDisk::Create(const std::string& path, std::string&) {
-  files_[path].clear();
-  return true;
-}
-
-bool MemoryDisk::Append(const std::string& path, std::string_view text, std::string&) {
-  files_[path].append(text);
-  return true;
 }
 
 FileErrorRule Files::ArmErrorRule(FileErrorRule rule) {

@@ -23,7 +23,8 @@ class DiskFile {
   virtual std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t count) = 0;
 };
 
-// The disk under Files: the real one, or an in-memory twin in tests.
+// The disk under Files: the real one, or the in-memory twin of the tests
+// (tests/doubles/memory_disk.h).
 class Disk {
  public:
   virtual ~Disk() = default;
@@ -36,18 +37,6 @@ class Disk {
 
 // The disk of this machine, names used as given (relative to the working directory).
 Disk& RealDisk();
-
-// A disk held in memory: file name to content.
-class MemoryDisk : public Disk {
- public:
-  std::unique_ptr<DiskFile> OpenRead(const std::string& path, std::string& why) override;
-  bool Create(const std::string& path, std::string& why) override;
-  bool Append(const std::string& path, std::string_view text, std::string& why) override;
-  std::map<std::string, std::string>& files() { return files_; }
-
- private:
-  std::map<std::string, std::string> files_;
-};
 
 struct FileFailure {
   std::string file;  // the full name, as built

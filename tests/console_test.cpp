@@ -8,10 +8,10 @@
 namespace zelvora {
 namespace {
 
-using testing::StringKeys;
+using testing::ScriptKeys;
 
 struct ConsoleTest : ::testing::Test {
-  StringKeys keys;
+  ScriptKeys keys;
   Console console{keys};
   void SetUp() override { console.EnterGraphicsMode(); }
   // Row `row` of the text dump, as ASCII.

@@ -10,6 +10,8 @@
 
 #include "tests/chart_expect.h"
 #include "tests/scenario.h"
+#include "tests/study_fixture.h"
+#include "data/select_and_load_data_set.h"
 
 namespace zelvora::testing {
 namespace {
@@ -269,6 +271,28 @@ TEST(DataLoading, OddRecordFilesGiveAClearOutcome) {
     if (!c.charted) {
       EXPECT_EQ(result.final.Cells(28, 23, 34), kWrongName);
     }
+  }
+}
+
+}  // namespace
+}  // namespace zelvora::testing
+
+namespace zelvora::testing {
+namespace {
+
+// The same refusal in the program itself, over the in-memory disk that logs
+// every file it is asked for: after the listing, a number naming no entry
+// opens, reads and writes nothing.
+TEST(DataChoiceFiles, NumbersNamingNoEntryTouchNoFile) {
+  for (const std::string number : {"4", "-1", "32767"}) {
+    SCOPED_TRACE(number);
+    StudyBench bench;
+    bench.disk.files()["data/BASENAME"] = "3\nA\nB\nC\n";
+    bench.program.state.dataPath = "data/";
+    bench.keys.Type(number + "\r");
+    EXPECT_THROW(SelectAndLoadDataSet(bench.program), ProgramEnd);  // waits again: keys ran out
+    EXPECT_EQ(bench.disk.opened(), std::vector<std::string>{"data/BASENAME"});
+    EXPECT_TRUE(bench.disk.written().empty());
   }
 }
 

@@ -4,13 +4,14 @@
 
 #include <cstring>
 
+#include "tests/doubles/memory_disk.h"
 #include "platform/files.h"
 
 namespace zelvora {
 namespace {
 
 struct FilesTest : ::testing::Test {
-  MemoryDisk disk;
+  testing::MemoryDisk disk;
   Files files{disk};
   std::vector<FileFailure> failures;
   int retries = 0;  // how many failures the rule answers with "try again"

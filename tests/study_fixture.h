@@ -10,27 +10,10 @@
 #include "model/program.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "tests/doubles/memory_disk.h"
+#include "tests/doubles/script_keys.h"
 
 namespace zelvora::testing {
-
-// Hands out the characters of a string as key presses; ends the program when
-// none are left.
-class StringKeys : public Backend {
- public:
-  explicit StringKeys(std::string keys = {}) : keys_(std::move(keys)) {}
-  void Type(std::string keys) { keys_ = std::move(keys), next_ = 0; }
-  std::size_t left() const { return keys_.size() - next_; }
-
-  std::uint8_t WaitKey(const Surface&) override {
-    if (next_ >= keys_.size()) throw ProgramEnd{};
-    return static_cast<std::uint8_t>(keys_[next_++]);
-  }
-  void ProgramEnded(const Surface&) override {}
-
- private:
-  std::string keys_;
-  std::size_t next_ = 0;
-};
 
 // One day of a hand-made window.
 struct TestBar {
@@ -38,9 +21,9 @@ struct TestBar {
 };
 
 struct StudyBench {
-  StringKeys keys;
+  ScriptKeys keys;
   Console console{keys};
-  MemoryDisk disk;
+  testing::MemoryDisk disk;
   Files files{disk};
   Program program{console, files, {}, {}};
 

@@ -9,10 +9,10 @@
 namespace zelvora {
 namespace {
 
-using testing::StringKeys;
+using testing::ScriptKeys;
 
 struct DrawingTest : ::testing::Test {
-  StringKeys keys;
+  ScriptKeys keys;
   Console console{keys};
   void SetUp() override { console.EnterGraphicsMode(); }
   int At(int x, int y) const { return console.screen().At(x, y); }
