@@ -59,7 +59,7 @@ void FileConversion(Program&) {}
 void RunZelvoraOn(Backend& backend) {
   Console console(backend);
   Files files(RealDisk());
-  Program program{console, files, {}, {}};
+  Program program{console, files, {}, {}, {}};
   try {
     RunZelvora(program);
     console.Finish();

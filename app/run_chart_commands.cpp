@@ -28,25 +28,25 @@ void LeaveChart(Program& program) {
 void RunChartCommands(Program& program) {
   Console& console = program.console;
   for (;;) {
-    OpenPanel(program);
+    OpenPanel(console);
     const std::string key = UpperCase(console.WaitKey());
     if (key == "D") {
       console.ReleaseViewport();
       DrawPriceChart(program);
     } else if (key == "R") {
-      ClearPanel(program);
+      ClearPanel(console);
       RateOfChange(program);
     } else if (key == "U") {
-      ClearPanel(program);
+      ClearPanel(console);
       UpDownVolatility(program);
     } else if (key == "O") {
-      ClearPanel(program);
+      ClearPanel(console);
       MovingAverageOscillator(program);
     } else if (key == "P") {
-      ClearPanel(program);
+      ClearPanel(console);
       RunProfitabilitySystem(program);
     } else if (key == "M") {
-      ClearPanel(program);
+      ClearPanel(console);
       PrintPlacedLines(console, kKeyList);
     } else if (key == std::string(1, kEscKey) || key == "E") {
       LeaveChart(program);

@@ -26,27 +26,27 @@ struct Window {
   Console console{keys};
   testing::MemoryDisk disk;
   Files files{disk};
-  Program program{console, files, {}, {}};
+  Program program{console, files, {}, {}, {}};
 
   Window() {
     console.EnterGraphicsMode();
     const std::int32_t last = kFirst + kWindow;
-    program.series.Reset(kFirst, last);
+    ResetWindow(program, kFirst, last);
     float highest = 0.0f, lowest = 1000000.0f;
     for (std::int32_t r = kFirst; r <= last; ++r) {
       const float close = 50.0f + 10.0f * std::sin(0.1f * static_cast<float>(r));
-      program.series.close(r) = close;
-      program.series.high(r) = close + 1.5f;
-      program.series.low(r) = close - 1.0f;
+      program.window.series.close[r] = close;
+      program.window.series.high[r] = close + 1.5f;
+      program.window.series.low[r] = close - 1.0f;
       if (close + 1.5f > highest) highest = close + 1.5f;
       if (close - 1.0f < lowest) lowest = close - 1.0f;
     }
-    program.state.lastRecord = static_cast<float>(last);
-    program.state.windowLength = kWindow;
-    program.state.barSpacing = 2;
-    program.state.highestHigh = highest;
-    program.state.lowestLow = lowest;
-    OpenPanel(program);
+    program.window.lastRecord = static_cast<float>(last);
+    program.window.windowLength = kWindow;
+    program.chart.barSpacing = 2;
+    program.window.highestHigh = highest;
+    program.window.lowestLow = lowest;
+    OpenPanel(console);
   }
 };
 
@@ -78,7 +78,7 @@ void BM_VolatilityValues(benchmark::State& state) {
   const auto n = static_cast<std::int16_t>(state.range(0));
   for (auto _ : state) {
     PanelScale scale{0.0f, 10000.0f};
-    VolatilitySums v = FormVolatility(w.program.series, kFirst, kFirst + kWindow, n, scale);
+    VolatilitySums v = FormVolatility(w.program.window.series, kFirst, kFirst + kWindow, n, scale);
     benchmark::DoNotOptimize(v.upSum[kFirst + kWindow]);
   }
 }
@@ -86,7 +86,7 @@ void BM_OscillatorValues(benchmark::State& state) {
   Window w;
   const auto nl = static_cast<std::int16_t>(state.range(0));
   for (auto _ : state) {
-    OscillatorTable t = FormOscillator(w.program.series, kFirst, kFirst + kWindow, 5, nl);
+    OscillatorTable t = FormOscillator(w.program.window.series, kFirst, kFirst + kWindow, 5, nl);
     benchmark::DoNotOptimize(t.difference[kFirst + kWindow]);
   }
 }

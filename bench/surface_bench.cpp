@@ -20,7 +20,7 @@ struct Screen {
   Console console{keys};
   testing::MemoryDisk disk;
   Files files{disk};
-  Program program{console, files, {}, {}};
+  Program program{console, files, {}, {}, {}};
 };
 
 void BM_ClearScreen(benchmark::State& state) {
@@ -78,21 +78,21 @@ BENCHMARK(BM_WriteSnapshot)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawPriceChart300(benchmark::State& state) {
   Screen s;
-  AppState& a = s.program.state;
+  LoadedWindow& a = s.program.window;
   a.dataSetName = "BENCH";
   a.fieldsPerRecord = 7.0f;
   a.windowLength = 300;
   a.lastRecord = 302.0f;
-  s.program.series.Reset(2, 302);
+  ResetWindow(s.program, 2, 302);
   a.highestHigh = 0.0f;
   a.lowestLow = 1000000.0f;
   for (std::int32_t r = 2; r <= 302; ++r) {
     const float mid = 50.0f + 10.0f * std::sin(static_cast<float>(r) / 20.0f);
-    s.program.series.date(r) = static_cast<float>(10000 + (r / 21 + 1) * 100 + r % 21 + 1);
-    s.program.series.open(r) = mid;
-    s.program.series.high(r) = mid + 1.0f;
-    s.program.series.low(r) = mid - 1.0f;
-    s.program.series.close(r) = mid + 0.5f;
+    s.program.window.series.date[r] = static_cast<float>(10000 + (r / 21 + 1) * 100 + r % 21 + 1);
+    s.program.window.series.open[r] = mid;
+    s.program.window.series.high[r] = mid + 1.0f;
+    s.program.window.series.low[r] = mid - 1.0f;
+    s.program.window.series.close[r] = mid + 0.5f;
     if (mid + 1.0f > a.highestHigh) a.highestHigh = mid + 1.0f;
     if (mid - 1.0f < a.lowestLow) a.lowestLow = mid - 1.0f;
   }

@@ -18,8 +18,8 @@ void PrintAt(Console& console, int row, int column, std::string_view text) {
   console.Print(text);
 }
 
-// The pixel row of a price: floor(y + 0.5), so an exact half goes down.
-float RowOf(const AppState& state, float price) { return FloorOf(ChartY(state, price) + 0.5f); }
+// The pixel row of a price.
+float RowOf(const LoadedWindow& window, float price) { return PixelRow(ChartY(window, price)); }
 
 // The tick and letter of a month change at `barX`; the letter names the month
 // of `monthKey` (YYMM) and is left out where no cell or letter fits.
@@ -33,32 +33,29 @@ void MarkMonth(Console& console, std::int16_t barX, float monthKey) {
   console.PrintLine(std::string(1, kMonthLetters[RoundToInt16(month) - 1]));
 }
 
-void PrintLabels(Program& program) {
-  Console& console = program.console;
-  const AppState& state = program.state;
-  PrintAt(console, 1, 3, " Graph of " + UpperCase(state.dataSetName) + " ");
+void PrintLabels(Console& console, const LoadedWindow& window) {
+  PrintAt(console, 1, 3, " Graph of " + UpperCase(window.dataSetName) + " ");
   PrintAt(console, 9, 3, " Max ");
-  console.PrintNumber(state.highestHigh);
+  console.PrintNumber(window.highestHigh);
   PrintAt(console, 29, 65, " Min ");
-  console.PrintNumber(state.lowestLow);
+  console.PrintNumber(window.lowestLow);
   PrintAt(console, 30, 68, " (M)enu ");
 }
 
 }  // namespace
 
-float ChartY(const AppState& state, float price) {
-  const float range = state.highestHigh - state.lowestLow;
+float ChartY(const LoadedWindow& window, float price) {
+  const float range = window.highestHigh - window.lowestLow;
   const float factor = range == 0.0f ? 0.0f : -240.0f / range;
-  return (price - state.highestHigh) * factor + 150.0f;
+  return (price - window.highestHigh) * factor + 150.0f;
 }
 
 std::int16_t BarSpacing(std::int16_t windowLength) {
   return RoundToInt16(640.0f / static_cast<float>(windowLength));
 }
 
-void DrawFrame(Program& program, std::int16_t left, std::int16_t right, std::int16_t top,
+void DrawFrame(Console& console, std::int16_t left, std::int16_t right, std::int16_t top,
                std::int16_t bottom) {
-  Console& console = program.console;
   PrintAt(console, top, left, std::string(1, kCornerTopLeft));
   console.EndLine();
   PrintAt(console, top, right, std::string(1, kCornerTopRight));
@@ -77,22 +74,21 @@ void DrawFrame(Program& program, std::int16_t left, std::int16_t right, std::int
 
 void DrawPriceChart(Program& program) {
   Console& console = program.console;
-  AppState& state = program.state;
-  PriceSeries& series = program.series;
+  const LoadedWindow& window = program.window;
+  const PriceSeries& series = window.series;
+  ChartLayout& chart = program.chart;
   console.ClearScreen();
-  DrawFrame(program, 1, 80, 1, 30);
+  DrawFrame(console, 1, 80, 1, 30);
   console.Line(6, 120, 633, 120, kCyan);
-  std::int16_t barX = 630;
-  const float last = state.lastRecord;
-  float previousKey = FloorOf(series.date(RoundToInt32(last)) / 100.0f);
-  const std::int16_t spacing = BarSpacing(state.windowLength);
-  state.barSpacing = spacing;
-  const float first = last - state.windowLength;
+  const float last = window.lastRecord;
+  float previousKey = FloorOf(series.date[RoundToInt32(last)] / 100.0f);
+  chart.barSpacing = BarSpacing(window.windowLength);
+  const float first = last - window.windowLength;
   for (float i = last; i >= first; i -= 1.0f) {
-    barX = static_cast<std::int16_t>(barX - spacing);
-    if (barX < 10) break;
     const std::int32_t r = RoundToInt32(i);
-    const float key = FloorOf(series.date(r) / 100.0f);
+    const std::int16_t barX = BarXOf(window.LastDay(), r, chart.barSpacing);
+    if (barX < kLeftmostBarX) break;
+    const float key = FloorOf(series.date[r] / 100.0f);
     int stripColour = kBrown;
     if (key != previousKey) {
       stripColour = kRed;
@@ -100,14 +96,14 @@ void DrawPriceChart(Program& program) {
       MarkMonth(console, barX, previousKey);
     }
     console.SetPixel(barX, 121, stripColour);
-    console.Line(barX, RowOf(state, series.high(r)), barX, RowOf(state, series.low(r)), kCyan);
-    if (state.fieldsPerRecord == 7.0f) console.SetPixel(barX - 1, RowOf(state, series.open(r)), kWhite);
-    const float closeRow = RowOf(state, series.close(r));
+    console.Line(barX, RowOf(window, series.high[r]), barX, RowOf(window, series.low[r]), kCyan);
+    if (window.fieldsPerRecord == 7.0f) console.SetPixel(barX - 1, RowOf(window, series.open[r]), kWhite);
+    const float closeRow = RowOf(window, series.close[r]);
     console.SetPixel(barX + 1, closeRow, kWhite);
-    series.closeY(r) = closeRow;
-    series.barX(r) = barX;
+    chart.closeY[r] = closeRow;
+    chart.barX[r] = barX;
   }
-  PrintLabels(program);
+  PrintLabels(console, window);
 }
 
 }  // namespace zelvora

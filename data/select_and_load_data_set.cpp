@@ -68,7 +68,8 @@ void SayWrongFileName(Console& console) {
 std::int16_t ChooseDataSet(Program& program, const std::vector<std::string>& names) {
   Console& console = program.console;
   Files& files = program.files;
-  AppState& state = program.state;
+  const std::string& dataPath = program.state.dataPath;
+  LoadedWindow& window = program.window;
   std::int16_t available = 0;
   while (available == 0) {
     console.Locate(2, 23);
@@ -77,12 +78,12 @@ std::int16_t ChooseDataSet(Program& program, const std::vector<std::string>& nam
       SayWrongFileName(console);  // no such entry: no file is touched
       continue;
     }
-    state.dataSetName = names[static_cast<std::size_t>(number)];
-    files.OpenForReading(state.dataPath, state.dataSetName + ".hdr");
-    state.fieldsPerRecord = files.ReadNumber();
+    window.dataSetName = names[static_cast<std::size_t>(number)];
+    files.OpenForReading(dataPath, window.dataSetName + ".hdr");
+    window.fieldsPerRecord = files.ReadNumber();
     files.CloseAll();
-    files.OpenRecordFile(state.dataPath, state.dataSetName + ".ndx",
-                         RecordLengthOf(state.fieldsPerRecord));
+    files.OpenRecordFile(dataPath, window.dataSetName + ".ndx",
+                         RecordLengthOf(window.fieldsPerRecord));
     files.ReadRecord(1);
     available = files.RecordInteger();
     if (available == 0) {
@@ -105,31 +106,32 @@ void ChooseWindow(Program& program, std::int16_t available) {
     console.Locate(3, 60);
     end = console.PromptInteger("End: ");
   }
-  program.state.windowLength = static_cast<std::int16_t>(end - start);
-  program.state.lastRecord = end;
+  program.window.windowLength = static_cast<std::int16_t>(end - start);
+  program.window.lastRecord = end;
 }
 
 void LoadWindow(Program& program) {
-  AppState& state = program.state;
-  PriceSeries& series = program.series;
+  LoadedWindow& window = program.window;
+  PriceSeries& series = window.series;
   Files& files = program.files;
-  const float last = state.lastRecord;
-  series.Reset(RoundToInt32(last - state.windowLength), RoundToInt32(last));
+  const float last = window.lastRecord;
+  const std::int32_t first = RoundToInt32(last - window.windowLength);
+  ResetWindow(program, first, RoundToInt32(last));
   float highest = 0.0f, lowest = 1000000.0f;
-  for (float r = last - state.windowLength; r <= last; r += 1.0f) {
+  for (float r = last - window.windowLength; r <= last; r += 1.0f) {
     const std::int32_t i = RoundToInt32(r);
     files.ReadRecord(i);
     std::int32_t k = 1;
-    series.date(i) = files.RecordReal(k++);
-    if (state.fieldsPerRecord == 7.0f) series.open(i) = files.RecordReal(k++);
-    series.high(i) = files.RecordReal(k++);
-    series.low(i) = files.RecordReal(k++);
-    series.close(i) = files.RecordReal(k);
-    if (series.high(i) > highest) highest = series.high(i);
-    if (series.low(i) < lowest) lowest = series.low(i);
+    series.date[i] = files.RecordReal(k++);
+    if (window.fieldsPerRecord == 7.0f) series.open[i] = files.RecordReal(k++);
+    series.high[i] = files.RecordReal(k++);
+    series.low[i] = files.RecordReal(k++);
+    series.close[i] = files.RecordReal(k);
+    if (series.high[i] > highest) highest = series.high[i];
+    if (series.low[i] < lowest) lowest = series.low[i];
   }
-  state.highestHigh = highest;
-  state.lowestLow = lowest;
+  window.highestHigh = highest;
+  window.lowestLow = lowest;
   files.CloseAll();
 }
 

@@ -21,10 +21,6 @@ constexpr int kPanelBottom = 115;
 constexpr float kPanelMaxY = 40.0f;
 constexpr float kPanelHeight = 65.0f;  // from the maximum's row down to the minimum's (105)
 
-// Dotted styles of the studies' lines.
-constexpr std::uint16_t kDotted = 0x8888;
-constexpr std::uint16_t kDashed = 0xCCCC;
-
 // What a study keeps while it runs: the running extremes of the plotted values
 // and, once they are all tracked, the panel's scale factor.
 struct PanelScale {
@@ -33,42 +29,20 @@ struct PanelScale {
   float factor = 0.0f;
 };
 
-// One real per day of the loaded window, indexed by the record number itself
-// from first to last; all 0 when made.
-class DaySeries {
- public:
-  DaySeries(std::int32_t first, std::int32_t last);
-
-  std::int32_t first() const { return first_; }
-  std::int32_t last() const { return first_ + static_cast<std::int32_t>(values_.size()) - 1; }
-  float& operator[](std::int32_t day) { return values_[Index(day)]; }
-  float operator[](std::int32_t day) const { return values_[Index(day)]; }
-
- private:
-  std::size_t Index(std::int32_t day) const;
-
-  std::int32_t first_;
-  std::vector<float> values_;
-};
-
-// The window's day numbers: last as loaded, first = last - N.
-std::int32_t LastDay(const Program& program);
-std::int32_t FirstDay(const Program& program);
-
 // Puts the panel viewport in force with its border in colour 4; no fill.
-void OpenPanel(Program& program);
+void OpenPanel(Console& console);
 // Clears the panel's interior; prompts and labels in it go too.
-void ClearPanel(Program& program);
+void ClearPanel(Console& console);
 
 // Asks at (row, column) with `prompt` until the answer is at least 1.
-std::int16_t AskPeriod(Program& program, int row, int column, std::string_view prompt);
+std::int16_t AskPeriod(Console& console, int row, int column, std::string_view prompt);
 
 // Raises max to `value` when it is greater; then, as a separate test, lowers
 // min to it when it is smaller.
 void TrackExtremes(PanelScale& scale, float value);
 // "Max " at row 2, column 66 and "Min " at row 7, column 4, each followed by
 // the extreme rounded to hundredths.
-void ShowExtremes(Program& program, const PanelScale& scale);
+void ShowExtremes(Console& console, const PanelScale& scale);
 // factor = -65 / (max - min); 0 when max equals min, so that every value
 // lies at the maximum's height, y 40.
 void ComputeFactor(PanelScale& scale);
@@ -80,12 +54,12 @@ float PanelY(const PanelScale& scale, float value);
 void PlotSeries(Program& program, const DaySeries& series, std::int32_t leftmostDay, int colour,
                 std::uint16_t style, const PanelScale& scale);
 // The line at the height of the value 0, unrounded, from x 2 to x 638.
-void DrawZeroLine(Program& program, const PanelScale& scale, int colour, std::uint16_t style);
+void DrawZeroLine(Console& console, const PanelScale& scale, int colour, std::uint16_t style);
 
 // sign(x) * floor(|x| * 100 + 0.5) / 100: halves away from zero.
 float RoundHundredths(float value);
 
 // The title on row 2 from column 4: the name, the period and "periods".
-void PrintStudyTitle(Program& program, std::string_view name, std::int16_t period);
+void PrintStudyTitle(Console& console, std::string_view name, std::int16_t period);
 
 }  // namespace zelvora

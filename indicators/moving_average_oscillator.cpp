@@ -14,9 +14,9 @@ namespace {
 
 // The mean of the closes of the days first..first + period - 1, added in
 // increasing order: the average that the carried one starts from.
-float SeedAverage(PriceSeries& series, std::int32_t first, std::int16_t period) {
+float SeedAverage(const PriceSeries& series, std::int32_t first, std::int16_t period) {
   float sum = 0.0f;
-  for (std::int32_t i = first; i <= first + period - 1; ++i) sum = sum + series.close(i);
+  for (std::int32_t i = first; i <= first + period - 1; ++i) sum = sum + series.close[i];
   return sum / static_cast<float>(period);
 }
 
@@ -25,21 +25,21 @@ float SeedAverage(PriceSeries& series, std::int32_t first, std::int16_t period) 
 // the bars do; the segment that starts at 10 or more is drawn in full.
 void DrawAverageOverChart(Program& program, const DaySeries& average, std::int32_t leftmostEnd,
                           int colour, std::uint16_t style) {
-  const std::int16_t spacing = program.state.barSpacing;
-  std::int16_t x = 630;
-  for (std::int32_t i = LastDay(program); i >= leftmostEnd + 1; --i) {
-    x = static_cast<std::int16_t>(x - spacing);
-    if (x < 10) break;
-    const float y1 = ChartY(program.state, average[i]);
-    const float y2 = ChartY(program.state, average[i - 1]);
-    program.console.Line(static_cast<float>(x), FloorOf(y1 + 0.5f),
-                         static_cast<float>(x - spacing), FloorOf(y2 + 0.5f), colour, style);
+  const LoadedWindow& window = program.window;
+  const std::int16_t spacing = program.chart.barSpacing;
+  for (std::int32_t i = window.LastDay(); i >= leftmostEnd + 1; --i) {
+    const std::int16_t x = BarXOf(window.LastDay(), i, spacing);
+    if (x < kLeftmostBarX) break;
+    const float y1 = ChartY(window, average[i]);
+    const float y2 = ChartY(window, average[i - 1]);
+    program.console.Line(static_cast<float>(x), PixelRow(y1), static_cast<float>(x - spacing), PixelRow(y2),
+                         colour, style);
   }
 }
 
 }  // namespace
 
-OscillatorTable FormOscillator(PriceSeries& series, std::int32_t first, std::int32_t last,
+OscillatorTable FormOscillator(const PriceSeries& series, std::int32_t first, std::int32_t last,
                                std::int16_t shortPeriod, std::int16_t longPeriod) {
   OscillatorTable t{DaySeries(first, last), DaySeries(first, last), DaySeries(first, last)};
   const float ns = static_cast<float>(shortPeriod);
@@ -49,14 +49,14 @@ OscillatorTable FormOscillator(PriceSeries& series, std::int32_t first, std::int
   if (first + shortPeriod <= last) {
     float average = SeedAverage(series, first, shortPeriod);
     for (std::int32_t i = first + shortPeriod; i <= last; ++i) {
-      t.shortAverage[i] = (series.close(i) - series.close(i - shortPeriod)) / ns + average;
+      t.shortAverage[i] = (series.close[i] - series.close[i - shortPeriod]) / ns + average;
       average = t.shortAverage[i];
     }
   }
   if (first + longPeriod <= last) {
     float average = SeedAverage(series, first, longPeriod);
     for (std::int32_t i = first + longPeriod; i <= last; ++i) {
-      t.longAverage[i] = (series.close(i) - series.close(i - longPeriod)) / nl + average;
+      t.longAverage[i] = (series.close[i] - series.close[i - longPeriod]) / nl + average;
       t.difference[i] = t.shortAverage[i] - t.longAverage[i];
       average = t.longAverage[i];
     }
@@ -65,31 +65,31 @@ OscillatorTable FormOscillator(PriceSeries& series, std::int32_t first, std::int
 }
 
 void MovingAverageOscillator(Program& program) {
-  ClearPanel(program);
-  const std::int32_t first = FirstDay(program);
-  const std::int32_t last = LastDay(program);
+  ClearPanel(program.console);
+  const std::int32_t first = program.window.FirstDay();
+  const std::int32_t last = program.window.LastDay();
 
   // Both prompts stay on the screen until the panel is cleared after the chart lines.
   const std::int16_t ns =
-      AskPeriod(program, 4, 18, "Enter # of days of Short Moving Average: ");
-  const std::int16_t nl = AskPeriod(program, 6, 20, "and # of days of Long MA: ");
-  const OscillatorTable t = FormOscillator(program.series, first, last, ns, nl);
+      AskPeriod(program.console, 4, 18, "Enter # of days of Short Moving Average: ");
+  const std::int16_t nl = AskPeriod(program.console, 6, 20, "and # of days of Long MA: ");
+  const OscillatorTable t = FormOscillator(program.window.series, first, last, ns, nl);
 
   // Over the price chart, unclipped, with the chart's own mapping (a flat
   // window puts every price at y 150, as the chart does).
   program.console.ReleaseViewport();
-  program.state.barSpacing = BarSpacing(program.state.windowLength);
+  program.chart.barSpacing = BarSpacing(program.window.windowLength);
   DrawAverageOverChart(program, t.shortAverage, first + ns, kYellow, kSolid);
   DrawAverageOverChart(program, t.longAverage, first + nl, kLightBlue, kDotted);
 
-  OpenPanel(program);
+  OpenPanel(program.console);
   PanelScale scale{-1000000.0f, 1000000.0f};
-  ClearPanel(program);
+  ClearPanel(program.console);
   for (std::int32_t i = first + nl; i <= last; ++i) TrackExtremes(scale, t.difference[i]);
-  ShowExtremes(program, scale);
+  ShowExtremes(program.console, scale);
   ComputeFactor(scale);
   PlotSeries(program, t.difference, first + nl, kYellow, kSolid, scale);
-  DrawZeroLine(program, scale, kLightBlue, kDotted);
+  DrawZeroLine(program.console, scale, kLightBlue, kDotted);
 
   program.console.Locate(2, 3);
   program.console.PrintLine(NumberText(static_cast<float>(ns)) + " &" +

@@ -8,33 +8,33 @@
 
 namespace zelvora {
 
-DaySeries FormRateOfChange(PriceSeries& series, std::int32_t first, std::int32_t last,
+DaySeries FormRateOfChange(const PriceSeries& series, std::int32_t first, std::int32_t last,
                            std::int16_t n, PanelScale& scale) {
   DaySeries change(first, last);
   for (std::int32_t i = first + n; i <= last; ++i) {
-    const float earlier = series.close(i - n);
+    const float earlier = series.close[i - n];
     // An earlier close of 0 leaves no base for a percentage: the day counts as no change.
-    if (earlier != 0.0f) change[i] = (series.close(i) - earlier) / earlier * 100.0f;
+    if (earlier != 0.0f) change[i] = (series.close[i] - earlier) / earlier * 100.0f;
     TrackExtremes(scale, change[i]);
   }
   return change;
 }
 
 void RateOfChange(Program& program) {
-  const std::int32_t first = FirstDay(program);
-  const std::int32_t last = LastDay(program);
+  const std::int32_t first = program.window.FirstDay();
+  const std::int32_t last = program.window.LastDay();
   PanelScale scale{-1000000.0f, 1000000.0f};
 
-  const std::int16_t n = AskPeriod(program, 5, 22, "Enter # of days for Rate-Of-Change: ");
-  ClearPanel(program);
+  const std::int16_t n = AskPeriod(program.console, 5, 22, "Enter # of days for Rate-Of-Change: ");
+  ClearPanel(program.console);
 
-  const DaySeries change = FormRateOfChange(program.series, first, last, n, scale);
-  ShowExtremes(program, scale);
+  const DaySeries change = FormRateOfChange(program.window.series, first, last, n, scale);
+  ShowExtremes(program.console, scale);
   ComputeFactor(scale);
   PlotSeries(program, change, first + n, kLightBlue, kSolid, scale);
-  DrawZeroLine(program, scale, kWhite, kDotted);
+  DrawZeroLine(program.console, scale, kWhite, kDotted);
 
-  PrintStudyTitle(program, "Rate-of-Change:", n);
+  PrintStudyTitle(program.console, "Rate-of-Change:", n);
 }
 
 }  // namespace zelvora

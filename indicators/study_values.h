@@ -13,7 +13,7 @@ namespace zelvora {
 // Rate of change over n days for the days first + n to last, each passed to
 // TrackExtremes as it is formed; the other days stay 0. An earlier close of 0
 // gives the value 0.
-DaySeries FormRateOfChange(PriceSeries& series, std::int32_t first, std::int32_t last,
+DaySeries FormRateOfChange(const PriceSeries& series, std::int32_t first, std::int32_t last,
                            std::int16_t n, PanelScale& scale);
 
 // Up and down moves from the previous close (days first + 1 to last, clipped
@@ -22,7 +22,7 @@ DaySeries FormRateOfChange(PriceSeries& series, std::int32_t first, std::int32_t
 struct VolatilitySums {
   DaySeries upMove, downMove, upSum, downSum;
 };
-VolatilitySums FormVolatility(PriceSeries& series, std::int32_t first, std::int32_t last,
+VolatilitySums FormVolatility(const PriceSeries& series, std::int32_t first, std::int32_t last,
                               std::int16_t n, PanelScale& scale);
 
 // The short average (days first + ns to last), the long average and the
@@ -31,7 +31,7 @@ VolatilitySums FormVolatility(PriceSeries& series, std::int32_t first, std::int3
 struct OscillatorTable {
   DaySeries shortAverage, longAverage, difference;
 };
-OscillatorTable FormOscillator(PriceSeries& series, std::int32_t first, std::int32_t last,
+OscillatorTable FormOscillator(const PriceSeries& series, std::int32_t first, std::int32_t last,
                                std::int16_t shortPeriod, std::int16_t longPeriod);
 
 }  // namespace zelvora

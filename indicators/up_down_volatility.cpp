@@ -9,14 +9,14 @@
 
 namespace zelvora {
 
-VolatilitySums FormVolatility(PriceSeries& series, std::int32_t first, std::int32_t last,
+VolatilitySums FormVolatility(const PriceSeries& series, std::int32_t first, std::int32_t last,
                               std::int16_t n, PanelScale& scale) {
   VolatilitySums v{DaySeries(first, last), DaySeries(first, last), DaySeries(first, last),
                    DaySeries(first, last)};
   for (std::int32_t i = first + 1; i <= last; ++i) {
-    v.upMove[i] = series.high(i) - series.close(i - 1);
+    v.upMove[i] = series.high[i] - series.close[i - 1];
     if (v.upMove[i] < 0.0f) v.upMove[i] = 0.0f;
-    v.downMove[i] = series.close(i - 1) - series.low(i);
+    v.downMove[i] = series.close[i - 1] - series.low[i];
     if (v.downMove[i] < 0.0f) v.downMove[i] = 0.0f;
   }
 
@@ -43,15 +43,15 @@ VolatilitySums FormVolatility(PriceSeries& series, std::int32_t first, std::int3
 
 void UpDownVolatility(Program& program) {
   const std::int16_t n =
-      AskPeriod(program, 4, 18, "Enter # of days for Up & Down Volatility: ");
-  ClearPanel(program);
+      AskPeriod(program.console, 4, 18, "Enter # of days for Up & Down Volatility: ");
+  ClearPanel(program.console);
 
-  const std::int32_t first = FirstDay(program);
-  const std::int32_t last = LastDay(program);
+  const std::int32_t first = program.window.FirstDay();
+  const std::int32_t last = program.window.LastDay();
   PanelScale scale{0.0f, 10000.0f};
-  const VolatilitySums v = FormVolatility(program.series, first, last, n, scale);
+  const VolatilitySums v = FormVolatility(program.window.series, first, last, n, scale);
 
-  ShowExtremes(program, scale);
+  ShowExtremes(program.console, scale);
   ComputeFactor(scale);
   PlotSeries(program, v.upSum, first + n + 1, kYellow, kSolid, scale);
   PlotSeries(program, v.downSum, first + n + 1, kLightBlue, kDashed, scale);
@@ -60,7 +60,7 @@ void UpDownVolatility(Program& program) {
   console.Line(480.0f, 20.0f, 500.0f, 20.0f, kLightBlue, kDashed);
   console.Line(480.0f, 24.0f, 500.0f, 24.0f, kYellow, kSolid);
 
-  PrintStudyTitle(program, "Up & Down Volatility:", n);
+  PrintStudyTitle(program.console, "Up & Down Volatility:", n);
 }
 
 }  // namespace zelvora

@@ -19,7 +19,10 @@ enum Colour : int {
 constexpr int kDefaultColour = -1;  // stands for colour 15
 constexpr int kNoBorder = -2;
 
+// Line styles: one bit a pixel, from the high bit, repeated along the line.
 constexpr std::uint16_t kSolid = 0xFFFF;
+constexpr std::uint16_t kDotted = 0x8888;
+constexpr std::uint16_t kDashed = 0xCCCC;
 
 constexpr char kEscKey = 27;
 constexpr char kEnterKey = 13;

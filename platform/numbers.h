@@ -14,6 +14,8 @@ std::int32_t RoundToInt32(float value);
 // The floor of a real as a real; sign as -1, 0 or 1.
 float FloorOf(float value);
 float SignOf(float value);
+// The pixel row of a real height: floor(y + 0.5), so an exact half goes down.
+inline float PixelRow(float y) { return FloorOf(y + 0.5f); }
 
 // A plain number turned into text: a blank or a minus, then at most seven
 // significant digits ("0.5", "1.5E+08"). No trailing blank.

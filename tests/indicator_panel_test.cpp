@@ -60,13 +60,13 @@ TEST(ComputeFactor, PutsMaxAt40AndMinAt105) {
 TEST(AskPeriod, AsksAgainWhileTheAnswerIsBelowOne) {
   StudyBench b;
   b.keys.Type("0\r-4\r7\r");
-  EXPECT_EQ(AskPeriod(b.program, 5, 22, "Days: "), 7);
+  EXPECT_EQ(AskPeriod(b.console, 5, 22, "Days: "), 7);
   EXPECT_EQ(b.keys.left(), 0u);
 }
 
 TEST(OpenPanel, SetsTheClippedPanelWithARedBorder) {
   StudyBench b;
-  OpenPanel(b.program);
+  OpenPanel(b.console);
   const Rect& clip = b.console.screen().clip();
   EXPECT_EQ(clip.x1, 10);
   EXPECT_EQ(clip.y1, 16);
@@ -75,7 +75,7 @@ TEST(OpenPanel, SetsTheClippedPanelWithARedBorder) {
   EXPECT_EQ(b.At(9, 15), kRed);
   EXPECT_EQ(b.At(631, 116), kRed);
   b.console.Line(0.0f, 50.0f, 639.0f, 50.0f, kWhite);
-  ClearPanel(b.program);
+  ClearPanel(b.console);
   EXPECT_EQ(b.Count(10, 16, 630, 115, kWhite), 0);
   EXPECT_EQ(b.At(9, 50), kRed);  // the border stays
 }
@@ -84,8 +84,8 @@ TEST(OpenPanel, SetsTheClippedPanelWithARedBorder) {
 struct PlotBench : StudyBench {
   PlotBench(std::int16_t n, std::int16_t spacing) : series(21, 21 + n) {
     LoadCloses(21, std::vector<float>(static_cast<std::size_t>(n) + 1, 1.0f), spacing);
-    OpenPanel(program);
-    ClearPanel(program);
+    OpenPanel(console);
+    ClearPanel(console);
   }
   std::int32_t last() const { return series.last(); }
   DaySeries series;
@@ -142,7 +142,7 @@ TEST(DrawZeroLine, ShowsOnlyWhenItsHeightLiesInThePanel) {
     PlotBench b(10, 64);
     PanelScale s{c.max, c.min};
     ComputeFactor(s);
-    DrawZeroLine(b.program, s, kWhite, kDotted);
+    DrawZeroLine(b.console, s, kWhite, kDotted);
     const int onRow = b.Count(10, c.row, 630, c.row, kWhite);
     if (c.shows) {
       EXPECT_GE(onRow, 150) << c.max << " " << c.min;  // one pixel in four over 621

@@ -44,7 +44,7 @@ TEST(RateOfChangeValues, PercentChangeOverNDays) {
     b.LoadCloses(kFirst, c.closes, 64);
     PanelScale s{-1000000.0f, 1000000.0f};
     const std::int32_t last = kFirst + static_cast<std::int32_t>(c.closes.size()) - 1;
-    const DaySeries roc = FormRateOfChange(b.program.series, kFirst, last, c.n, s);
+    const DaySeries roc = FormRateOfChange(b.program.window.series, kFirst, last, c.n, s);
     for (std::size_t k = 0; k < c.expected.size(); ++k)
       EXPECT_EQ(roc[kFirst + static_cast<std::int32_t>(k)], c.expected[k]) << "n " << c.n << " day " << k;
     EXPECT_EQ(s.max, c.max) << "n " << c.n;
@@ -70,7 +70,7 @@ TEST(UpDownVolatilityValues, MovesClippedAtZero) {
   StudyBench b;
   b.Load(kFirst, kMoves, 64);
   PanelScale s{0.0f, 10000.0f};
-  const VolatilitySums v = FormVolatility(b.program.series, kFirst, kFirst + 5, 1, s);
+  const VolatilitySums v = FormVolatility(b.program.window.series, kFirst, kFirst + 5, 1, s);
   for (std::int32_t k = 0; k <= 5; ++k) {
     EXPECT_EQ(v.upMove[kFirst + k], kUp[k]) << k;
     EXPECT_EQ(v.downMove[kFirst + k], kDown[k]) << k;
@@ -82,7 +82,7 @@ TEST(UpDownVolatilityValues, SumsOverTheLastNDaysFromFirstPlusNPlusOne) {
     StudyBench b;
     b.Load(kFirst, kMoves, 64);
     PanelScale s{0.0f, 10000.0f};
-    const VolatilitySums v = FormVolatility(b.program.series, kFirst, kFirst + 5, n, s);
+    const VolatilitySums v = FormVolatility(b.program.window.series, kFirst, kFirst + 5, n, s);
     float max = 0.0f, min = 10000.0f;
     for (std::int32_t k = 0; k <= 5; ++k) {
       float up = 0.0f, down = 0.0f;
@@ -104,7 +104,7 @@ TEST(UpDownVolatilityValues, PeriodOfTheWindowOrMoreFormsNoSum) {
     StudyBench b;
     b.Load(kFirst, kMoves, 64);
     PanelScale s{0.0f, 10000.0f};
-    const VolatilitySums v = FormVolatility(b.program.series, kFirst, kFirst + 5, n, s);
+    const VolatilitySums v = FormVolatility(b.program.window.series, kFirst, kFirst + 5, n, s);
     for (std::int32_t k = 0; k <= 5; ++k) EXPECT_EQ(v.upSum[kFirst + k] + v.downSum[kFirst + k], 0.0f);
     EXPECT_EQ(s.max, 0.0f);
     EXPECT_EQ(s.min, 10000.0f);
@@ -131,7 +131,7 @@ TEST(OscillatorValues, CarriedAveragesEqualTheMeans) {
   for (const Case& c : cases) {
     StudyBench b;
     b.LoadCloses(kFirst, kCloses, 64);
-    const OscillatorTable t = FormOscillator(b.program.series, kFirst, kFirst + 7, c.ns, c.nl);
+    const OscillatorTable t = FormOscillator(b.program.window.series, kFirst, kFirst + 7, c.ns, c.nl);
     for (std::int32_t k = 0; k <= 7; ++k) {
       const float s = k >= c.ns ? Mean(k, c.ns) : 0.0f;
       const float l = k >= c.nl ? Mean(k, c.nl) : 0.0f;
@@ -146,14 +146,14 @@ TEST(OscillatorValues, CarriedAveragesEqualTheMeans) {
 TEST(OscillatorValues, ShortPeriodOfOneIsTheClose) {
   StudyBench b;
   b.LoadCloses(kFirst, kCloses, 64);
-  const OscillatorTable t = FormOscillator(b.program.series, kFirst, kFirst + 7, 1, 3);
+  const OscillatorTable t = FormOscillator(b.program.window.series, kFirst, kFirst + 7, 1, 3);
   for (std::int32_t k = 1; k <= 7; ++k) EXPECT_EQ(t.shortAverage[kFirst + k], kCloses[k]) << k;
 }
 
 TEST(OscillatorValues, PeriodsBeyondTheWindowFormNothing) {
   StudyBench b;
   b.LoadCloses(kFirst, kCloses, 64);
-  const OscillatorTable t = FormOscillator(b.program.series, kFirst, kFirst + 7, 8, 300);
+  const OscillatorTable t = FormOscillator(b.program.window.series, kFirst, kFirst + 7, 8, 300);
   for (std::int32_t k = 0; k <= 7; ++k) {
     EXPECT_EQ(t.shortAverage[kFirst + k], 0.0f);
     EXPECT_EQ(t.longAverage[kFirst + k], 0.0f);
@@ -178,7 +178,7 @@ TEST(StudyScreens, EachReturnsWithThePanelViewportSet) {
   for (const Case& c : cases) {
     StudyBench b;
     b.LoadCloses(kFirst, kCloses, 91);
-    OpenPanel(b.program);
+    OpenPanel(b.console);
     b.keys.Type(c.keys);
     c.study(b.program);
     EXPECT_TRUE(ClipIsThePanel(b)) << c.keys;
@@ -189,7 +189,7 @@ TEST(StudyScreens, EachReturnsWithThePanelViewportSet) {
 TEST(StudyScreens, VolatilityLegendDrawnEvenWithNothingPlotted) {
   StudyBench b;
   b.Load(kFirst, kMoves, 128);
-  OpenPanel(b.program);
+  OpenPanel(b.console);
   b.keys.Type("9\r");  // n > N
   UpDownVolatility(b.program);
   EXPECT_EQ(b.Count(480, 24, 500, 24, kYellow), 21);  // solid
@@ -207,10 +207,10 @@ TEST(StudyScreens, OscillatorLinesOverTheChartStopBelowX10) {
   std::vector<TestBar> bars;
   for (int k = 0; k <= 50; ++k) bars.push_back({100.0f + k + 1.0f, 100.0f + k - 1.0f, 100.0f + k});
   b.Load(kFirst, bars, 0);  // the study sets the spacing itself
-  OpenPanel(b.program);
+  OpenPanel(b.console);
   b.keys.Type("2\r60\r");  // the long line is not drawn: nl > N
   MovingAverageOscillator(b.program);
-  EXPECT_EQ(b.program.state.barSpacing, 13);
+  EXPECT_EQ(b.program.chart.barSpacing, 13);
 
   // Short average of day i: close - 0.5; highest high 151, lowest low 99.
   const float f = -240.0f / 52.0f;

@@ -25,7 +25,7 @@ struct StudyBench {
   Console console{keys};
   testing::MemoryDisk disk;
   Files files{disk};
-  Program program{console, files, {}, {}};
+  Program program{console, files, {}, {}, {}};
 
   StudyBench() { console.EnterGraphicsMode(); }
 
@@ -33,21 +33,21 @@ struct StudyBench {
   // chart would leave: window length, last record, extremes and bar spacing.
   void Load(std::int32_t first, const std::vector<TestBar>& bars, std::int16_t spacing) {
     const auto last = first + static_cast<std::int32_t>(bars.size()) - 1;
-    program.series.Reset(first, last);
+    ResetWindow(program, first, last);
     float highest = bars.front().high, lowest = bars.front().low;
     for (std::size_t k = 0; k < bars.size(); ++k) {
       const auto r = first + static_cast<std::int32_t>(k);
-      program.series.high(r) = bars[k].high;
-      program.series.low(r) = bars[k].low;
-      program.series.close(r) = bars[k].close;
+      program.window.series.high[r] = bars[k].high;
+      program.window.series.low[r] = bars[k].low;
+      program.window.series.close[r] = bars[k].close;
       if (bars[k].high > highest) highest = bars[k].high;
       if (bars[k].low < lowest) lowest = bars[k].low;
     }
-    program.state.lastRecord = static_cast<float>(last);
-    program.state.windowLength = static_cast<std::int16_t>(last - first);
-    program.state.barSpacing = spacing;
-    program.state.highestHigh = highest;
-    program.state.lowestLow = lowest;
+    program.window.lastRecord = static_cast<float>(last);
+    program.window.windowLength = static_cast<std::int16_t>(last - first);
+    program.chart.barSpacing = spacing;
+    program.window.highestHigh = highest;
+    program.window.lowestLow = lowest;
   }
 
   // A window of closes only, high and low at the close.

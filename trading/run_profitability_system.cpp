@@ -18,8 +18,8 @@ constexpr float kMarkerY = 150.0f;  // top of the price area
 int TradeColour(std::int16_t position) { return position == 1 ? kLightBlue : kYellow; }
 
 void DrawTrade(Program& program, std::int32_t from, std::int32_t to, std::int16_t position) {
-  PriceSeries& s = program.series;
-  program.console.Line(s.barX(from), s.closeY(from), s.barX(to), s.closeY(to),
+  const ChartLayout& chart = program.chart;
+  program.console.Line(chart.barX[from], chart.closeY[from], chart.barX[to], chart.closeY[to],
                        TradeColour(position));
 }
 
@@ -41,17 +41,17 @@ BreakoutParams AskParams(Console& console) {
 // the entry or exit it made.
 void ShowDay(Program& program, BreakoutRules& rules, std::int32_t d) {
   Console& console = program.console;
-  PriceSeries& s = program.series;
+  const PriceSeries& s = program.window.series;
 
   console.Locate(2, 30);
-  console.PrintNumber(s.date(d));
-  console.PrintUsing("####.###", s.close(d));
+  console.PrintNumber(s.date[d]);
+  console.PrintUsing("####.###", s.close[d]);
   console.EndLine();
 
   // Set before the previous day's pixel is erased: two days on one bar x
   // leave no marker.
-  console.SetPixel(s.barX(d), kMarkerY, kYellow);
-  console.ErasePixel(s.barX(d - 1), kMarkerY);
+  console.SetPixel(program.chart.barX[d], kMarkerY, kYellow);
+  console.ErasePixel(program.chart.barX[d - 1], kMarkerY);
 
   const DayOutcome day = rules.StepDay(d);
   const TradeState& state = rules.state();
@@ -72,9 +72,9 @@ void ShowDay(Program& program, BreakoutRules& rules, std::int32_t d) {
   if (day.opened != 0) {
     console.Locate(3, 40);
     console.Print(day.opened == 1 ? "B on" : "S on");
-    console.PrintNumber(s.date(d));
+    console.PrintNumber(s.date[d]);
     console.Print("at ");
-    console.PrintUsing("####.###", s.close(d));
+    console.PrintUsing("####.###", s.close[d]);
     console.EndLine();
     console.Locate(4, 40);
     console.Print(Spaces(36));
@@ -86,9 +86,9 @@ void ShowDay(Program& program, BreakoutRules& rules, std::int32_t d) {
     DrawTrade(program, state.entryDay, d, day.closed);
     console.Locate(4, 40);
     console.Print(day.closed == 1 ? "S on" : "B on");
-    console.PrintNumber(s.date(d));
+    console.PrintNumber(s.date[d]);
     console.Print("at ");
-    console.PrintUsing("####.###", s.close(d));
+    console.PrintUsing("####.###", s.close[d]);
     console.Locate(5, 40);
     console.Print("For a profit (loss) ");
     console.PrintUsing("####.###", day.tradeProfit);
@@ -153,11 +153,11 @@ void ShowSummary(Console& console, const BreakoutRules& rules, const OpenPositio
 
 void RunProfitabilitySystem(Program& program) {
   Console& console = program.console;
-  const std::int32_t first = FirstDay(program);
-  const std::int32_t last = LastDay(program);
+  const std::int32_t first = program.window.FirstDay();
+  const std::int32_t last = program.window.LastDay();
 
   const BreakoutParams params = AskParams(console);
-  BreakoutRules rules(program.series.closes(), program.series.first());
+  BreakoutRules rules(program.window.series.close.values(), program.window.series.first());
   rules.StartRun(params);
 
   // The prompts go with the panel; then the run draws over the price chart.
@@ -179,7 +179,7 @@ void RunProfitabilitySystem(Program& program) {
   }
 
   ShowSummary(console, rules, open);
-  OpenPanel(program);
+  OpenPanel(console);
 }
 
 }  // namespace zelvora
