@@ -17,6 +17,7 @@
 #include "formats/data_set_format.h"
 #include "formats/stored_dates.h"
 #include "platform/files.h"
+#include "tests/doubles/memory_disk.h"
 #include "platform/text_items.h"
 
 namespace zelvora {
@@ -44,7 +45,7 @@ const char* const kDirectoryTexts[] = {
 TEST(DataSetFormats, BothSidesReadTheSameDirectoryItems) {
   for (const char* text : kDirectoryTexts) {
     SCOPED_TRACE(::testing::Message() << "BASENAME = \"" << text << "\"");
-    MemoryDisk disk;
+    testing::MemoryDisk disk;
     disk.files()["d/BASENAME"] = text;
     Files files(disk);
     files.OpenForReading("d/", "BASENAME");
@@ -84,7 +85,7 @@ TEST(DataSetFormats, BothSidesReadTheSameFieldsPerRecord) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "header = \"" << c.text << "\"");
-    MemoryDisk disk;
+    testing::MemoryDisk disk;
     disk.files()["X.hdr"] = c.text;
     Files files(disk);
     files.OpenForReading("", "X.hdr");
@@ -127,7 +128,7 @@ TEST(DataSetFormats, RecordLengthIsFourTimesTheFieldsRounded) {
     SCOPED_TRACE(c.fields);
     EXPECT_EQ(formats::RecordLength(c.fields), c.length);
     // The program's record file opens with exactly these lengths.
-    MemoryDisk disk;
+    testing::MemoryDisk disk;
     disk.files()["X.ndx"] = std::string(64, '\0');
     Files files(disk);
     bool failed = false;
