@@ -1,5 +1,5 @@
 // Golden chart on real prices: MSFT (7 fields a record) from samples/csv,
-// records 50 to 250, a 200-day window. tests/golden/chart_msft_200.script is
+// records 50 to 250, a 200-day window. tests/data/golden/chart_msft_200.script is
 // the key script, .png and .txt the expected final screen, compared exactly;
 // the picture is also checked against the chart worked out from its rules.
 // ZELVORA_UPDATE_GOLDEN=1 writes the screen anew after a deliberate change;
@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGolden = fs::path(ZELVORA_SOURCE_DIR) / "tests" / "golden";
+const fs::path kGolden = fs::path(ZELVORA_SOURCE_DIR) / "tests" / "data" / "golden";
 const fs::path kCsv = fs::path(ZELVORA_SOURCE_DIR) / "samples" / "csv" / "msft.csv";
 
 // Date,Open,High,Low,Close,Volume with dates YYYY-MM-DD, oldest first.

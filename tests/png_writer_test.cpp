@@ -29,7 +29,7 @@ void ExpectRoundTrip(const Surface::Pixels& pixels) {
 
 TEST(PngWriter, RecordedScreensReadBackExactly) {
   int screens = 0;
-  for (const char* folder : {"tests/golden", "docs/screens"}) {
+  for (const char* folder : {"tests/data/golden", "docs/screens"}) {
     for (const auto& entry : fs::directory_iterator(fs::path(ZELVORA_SOURCE_DIR) / folder)) {
       if (entry.path().extension() != ".png") continue;
       SCOPED_TRACE(entry.path().string());
@@ -107,7 +107,7 @@ TEST(PngWriter, MadeSurfacesReadBackExactly) {
 TEST(PngWriter, ScreensOfTheProgramStaySmall) {
   std::vector<std::uint8_t> indices;
   std::string why;
-  ASSERT_TRUE(ReadPng(fs::path(ZELVORA_SOURCE_DIR) / "tests/golden/chart_msft_200.png", indices, why)) << why;
+  ASSERT_TRUE(ReadPng(fs::path(ZELVORA_SOURCE_DIR) / "tests/data/golden/chart_msft_200.png", indices, why)) << why;
   Surface::Pixels pixels{};
   std::copy(indices.begin(), indices.end(), pixels.begin());
   EXPECT_LT(EncodePng(pixels).size(), 8000u);
