@@ -16,6 +16,16 @@
 #include "backtest/simd_lanes.h"
 #include "trading/breakout_rules.h"
 
+#ifndef ZELVORA_LANES_UNROLL
+#define ZELVORA_LANES_UNROLL
+namespace zelvora::backtest {
+// Vectors that go through the days side by side. A day's exit depends on the
+// division of the day before through the position, so one vector alone waits
+// on that chain; several independent ones keep the divider busy.
+constexpr int kUnroll = 4;
+}  // namespace zelvora::backtest
+#endif
+
 HWY_BEFORE_NAMESPACE();
 namespace zelvora::backtest {
 namespace HWY_NAMESPACE {
@@ -29,7 +39,7 @@ void RunLanesTarget(const float* close, const float* magnitude, const float* dir
                     std::size_t count, float* figures) {
   const hn::ScalableTag<float> d;
   using V = hn::Vec<decltype(d)>;
-  constexpr int U = 2;
+  constexpr int U = kUnroll;
   const std::size_t N = hn::Lanes(d);
   const V zero = hn::Zero(d), one = hn::Set(d, 1.0f), hundred = hn::Set(d, 100.0f);
   const V entryMaxProfit = hn::Set(d, 0.1f);
@@ -37,6 +47,7 @@ void RunLanesTarget(const float* close, const float* magnitude, const float* dir
   for (std::size_t i = 0; i < count; i += U * N) {
     V x[U], y[U], z[U], position[U], entryPrice[U], maxProfit[U], stop[U];
     V longTrades[U], shortTrades[U], longProfit[U], shortProfit[U];
+    hn::Mask<decltype(d)> slows[U];
     for (int u = 0; u < U; ++u) {
       x[u] = hn::LoadU(d, xs + i + u * N);
       y[u] = hn::LoadU(d, ys + i + u * N);
@@ -44,19 +55,21 @@ void RunLanesTarget(const float* close, const float* magnitude, const float* dir
       position[u] = entryPrice[u] = maxProfit[u] = zero;
       longTrades[u] = shortTrades[u] = longProfit[u] = shortProfit[u] = zero;
       stop[u] = y[u];  // StartRun
+      slows[u] = hn::Gt(z[u], zero);
     }
     for (std::size_t k = 0; k < days; ++k) {
       const V c = hn::Set(d, close[k + 1]);
       const V m = hn::Set(d, magnitude[k]);
       const V dir = hn::Set(d, direction[k]);
       for (int u = 0; u < U; ++u) {
-        // 2. The open position: profit, a new best, the give-back.
+        // 2. The open position: profit, a new best, the give-back. A flat
+        // lane's profit is 0 (or not a number), never above its best, so the
+        // best needs no mask; it is set again at the next entry anyway.
         const auto open = hn::Ne(position[u], zero);
         const V profit = hn::Mul(hn::Sub(c, entryPrice[u]), position[u]);
-        const V best = hn::IfThenElse(hn::Gt(profit, maxProfit[u]), profit, maxProfit[u]);
-        const V retraceOpen = hn::Sub(hn::Div(hn::Mul(profit, hundred), best), hundred);
-        maxProfit[u] = hn::IfThenElse(open, best, maxProfit[u]);
-        const V retrace = hn::IfThenElseZero(open, retraceOpen);
+        maxProfit[u] = hn::IfThenElse(hn::Gt(profit, maxProfit[u]), profit, maxProfit[u]);
+        const V retrace =
+            hn::IfThenElseZero(open, hn::Sub(hn::Div(hn::Mul(profit, hundred), maxProfit[u]), hundred));
         // 3. Entry when flat on a strict break-out.
         const auto enter = hn::AndNot(open, hn::Gt(m, x[u]));
         position[u] = hn::IfThenElse(enter, dir, position[u]);
@@ -64,19 +77,20 @@ void RunLanesTarget(const float* close, const float* magnitude, const float* dir
         maxProfit[u] = hn::IfThenElse(enter, entryMaxProfit, maxProfit[u]);
         // 4. Exit beyond the stop; only a position open since yesterday.
         const auto exit = hn::And(hn::Lt(retrace, zero), hn::Gt(hn::Neg(retrace), stop[u]));
-        const auto exitLong = hn::And(exit, hn::Gt(position[u], zero));
-        const auto exitShort = hn::And(exit, hn::Lt(position[u], zero));
+        const auto isLong = hn::Gt(position[u], zero);
+        const auto exitLong = hn::And(exit, isLong);
+        const auto exitShort = hn::AndNot(isLong, exit);
         longProfit[u] = hn::IfThenElse(exitLong, hn::Add(longProfit[u], hn::Sub(c, entryPrice[u])),
                                        longProfit[u]);
         shortProfit[u] = hn::IfThenElse(
             exitShort, hn::Add(shortProfit[u], hn::Sub(entryPrice[u], c)), shortProfit[u]);
-        longTrades[u] = hn::IfThenElse(exitLong, hn::Add(longTrades[u], one), longTrades[u]);
-        shortTrades[u] = hn::IfThenElse(exitShort, hn::Add(shortTrades[u], one), shortTrades[u]);
+        longTrades[u] = hn::Add(longTrades[u], hn::IfThenElseZero(exitLong, one));
+        shortTrades[u] = hn::Add(shortTrades[u], hn::IfThenElseZero(exitShort, one));
         stop[u] = hn::IfThenElse(exit, y[u], stop[u]);
-        position[u] = hn::IfThenElseZero(hn::Not(exit), position[u]);
+        position[u] = hn::IfThenZeroElse(exit, position[u]);
         // 5. The stop slows down.
         const V slower = hn::Sub(stop[u], hn::Div(hn::Mul(stop[u], z[u]), hundred));
-        stop[u] = hn::IfThenElse(hn::Gt(z[u], zero), slower, stop[u]);
+        stop[u] = hn::IfThenElse(slows[u], slower, stop[u]);
       }
     }
     const V last = hn::Set(d, close[days]);
@@ -135,7 +149,7 @@ void RunLanes(const PreparedDays& days, const float* x, const float* y, const fl
               std::size_t count, ComboResult* out) {
   if (count == 0) return;
   // Padded to whole pairs of the widest vectors by repeating the last lane.
-  const std::size_t step = 2 * HWY_DYNAMIC_DISPATCH(LaneCount)();
+  const std::size_t step = kUnroll * HWY_DYNAMIC_DISPATCH(LaneCount)();
   const std::size_t padded = (count + step - 1) / step * step;
   std::vector<float> params(3 * padded);
   for (std::size_t i = 0; i < padded; ++i) {

@@ -25,10 +25,21 @@ void RunChunk(const PreparedDays& days, const Grid& grid, std::uint64_t begin, s
               std::vector<ComboResult>& out) {
   const std::size_t count = static_cast<std::size_t>(end - begin);
   std::vector<float> x(count), y(count), z(count);
+  // The axes' places, counted on rather than divided out for each combination.
+  std::size_t xi = static_cast<std::size_t>(begin / (grid.y.size() * grid.z.size()));
+  std::size_t yi = static_cast<std::size_t>(begin / grid.z.size() % grid.y.size());
+  std::size_t zi = static_cast<std::size_t>(begin % grid.z.size());
   for (std::size_t i = 0; i < count; ++i) {
-    x[i] = grid.X(begin + i);
-    y[i] = grid.Y(begin + i);
-    z[i] = grid.Z(begin + i);
+    x[i] = grid.x[xi];
+    y[i] = grid.y[yi];
+    z[i] = grid.z[zi];
+    if (++zi == grid.z.size()) {
+      zi = 0;
+      if (++yi == grid.y.size()) {
+        yi = 0;
+        ++xi;
+      }
+    }
   }
   out.resize(count);
   RunLanes(days, x.data(), y.data(), z.data(), count, out.data());
