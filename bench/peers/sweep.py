@@ -5,13 +5,18 @@ bench/sweep.sh.
 
   sweep.py numba  CSV FROM TO XSPEC YSPEC ZSPEC THREADS
   sweep.py python CSV FROM TO XSPEC YSPEC ZSPEC PROCESSES EVERY
+  sweep.py loop   CSV FROM TO XSPEC YSPEC ZSPEC PROCESSES EVERY
 
 numba:  one numba-jitted loop, parallel over the combinations (prange), in
         single precision, with each day's change worked out once (as
         zelvora-backtest does).
-python: a plain Python loop per combination, as event-driven backtesting
-        libraries run a strategy, spread over PROCESSES processes; it runs
-        every EVERY-th combination of the grid and scales its time up.
+python: plain Python run as event-driven backtesting libraries run a
+        strategy: a bar object handed to the strategy's next() each day, the
+        position kept by a broker object that books the trades. Spread over
+        PROCESSES processes (as their optimisers do); it runs every EVERY-th
+        combination of the grid and scales its time up.
+loop:   the same in one bare Python function per combination, no objects:
+        the fastest plain Python can be, for comparison.
 
 Record r of the data set is data row r - 1 of the CSV (close: column 5).
 Prints one tab-separated line: tool, combinations run, wall seconds of the
@@ -156,26 +161,105 @@ def python_rules(closes, x, y, z):
     return long_profit + short_profit + open_profit
 
 
+class Bar:
+    __slots__ = ("number", "close")
+
+    def __init__(self, number, close):
+        self.number = number
+        self.close = close
+
+
+class Broker:
+    """Holds the position and books each closed trade."""
+
+    def __init__(self):
+        self.position = 0
+        self.entry_price = 0.0
+        self.trades = []
+
+    def open(self, direction, bar):
+        self.position = direction
+        self.entry_price = bar.close
+
+    def close(self, bar):
+        profit = (bar.close - self.entry_price) * self.position
+        self.trades.append((self.position, self.entry_price, bar.close, profit))
+        self.position = 0
+        return profit
+
+    def open_profit(self, bar):
+        return (bar.close - self.entry_price) * self.position if self.position else 0.0
+
+
+class BreakoutStrategy:
+    """The break-out rules as a strategy that sees one bar at a time."""
+
+    def __init__(self, broker, x, y, z):
+        self.broker, self.x, self.y, self.z = broker, x, y, z
+        self.stop = y
+        self.best = 0.0
+        self.previous = None
+
+    def next(self, bar):
+        previous, self.previous = self.previous, bar
+        if previous is None:
+            return
+        p = previous.close
+        change = 0.0 if p == 0 else bar.close / p * 100.0 - 100.0
+        broker = self.broker
+        retrace = 0.0
+        if broker.position:
+            profit = broker.open_profit(bar)
+            if profit > self.best:
+                self.best = profit
+            retrace = profit * 100.0 / self.best - 100.0
+        if not broker.position:
+            if abs(change) > self.x:
+                broker.open(1 if change > 0 else -1, bar)
+                self.best = 0.1
+        elif retrace < 0 and -retrace > self.stop:
+            broker.close(bar)
+            self.stop = self.y
+        if self.z > 0:
+            self.stop = self.stop - self.stop * self.z / 100.0
+
+
+def event_rules(bars, x, y, z):
+    """One combination as an event-driven backtest runs it."""
+    broker = Broker()
+    strategy = BreakoutStrategy(broker, x, y, z)
+    for bar in bars:
+        strategy.next(bar)
+    return sum(t[3] for t in broker.trades) + broker.open_profit(bars[-1])
+
+
 _closes = None
+_bars = None
+_rules = None
 
 
-def _init(closes):
-    global _closes
+def _init(closes, events):
+    global _closes, _bars, _rules
     _closes = closes
+    _bars = [Bar(i, c) for i, c in enumerate(closes)]
+    _rules = events
 
 
 def _one(params):
     x, y, z = params
     cpu = time.process_time()
-    figure = python_rules(_closes, x, y, z)
+    if _rules:
+        figure = event_rules(_bars, x, y, z)
+    else:
+        figure = python_rules(_closes, x, y, z)
     return figure, params, time.process_time() - cpu
 
 
-def run_python(closes, xs, ys, zs, processes, every):
+def run_python(closes, xs, ys, zs, processes, every, events):
     x, y, z = combos(xs, ys, zs)
     picked = [(float(x[i]), float(y[i]), float(z[i])) for i in range(0, x.shape[0], every)]
     values = [float(c) for c in closes]
-    with multiprocessing.Pool(processes, initializer=_init, initargs=(values,)) as pool:
+    with multiprocessing.Pool(processes, initializer=_init, initargs=(values, events)) as pool:
         pool.map(_one, picked[:processes])  # the workers started
         started = time.perf_counter()
         results = pool.map(_one, picked, chunksize=max(1, len(picked) // (8 * processes)))
@@ -193,7 +277,8 @@ def main():
     if tool == "numba":
         run, ran = run_numba(closes, xs, ys, zs, int(sys.argv[8])), "numba"
     else:
-        run, ran = run_python(closes, xs, ys, zs, int(sys.argv[8]), int(sys.argv[9])), "python"
+        run, ran = run_python(closes, xs, ys, zs, int(sys.argv[8]), int(sys.argv[9]),
+                              tool == "python"), tool
     count, seconds, whole, cpu, whole_cpu, best = run
     print(f"{ran}\t{count}\t{seconds:.4f}\t{whole:.4f}\t{cpu:.4f}\t{whole_cpu:.4f}\t"
           f"x {best[0]:g} y {best[1]:g} z {best[2]:g} total+open {best[3]:.7g}")
