@@ -103,10 +103,10 @@ class Canvas {
 
 int TextWidth(const std::string& text) { return 8 * static_cast<int>(text.size()); }
 
-// A legend value with at most 7 significant digits.
+// A legend value with 4 significant digits.
 std::string ShortReal(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.7g", value);
+  std::snprintf(text, sizeof text, "%.4g", value);
   return text;
 }
 
@@ -186,7 +186,7 @@ bool HeatMap::WritePng(const std::string& path, const std::string& title, std::s
   std::size_t labelChars = 1;
   for (float v : valuesB) labelChars = std::max(labelChars, RealText(v).size());
   const int plotX = 16 + 8 * static_cast<int>(labelChars) + 8;
-  const int plotY = 16 * 4 + 8;
+  const int plotY = 16 * 5 + 8;
   const int plotW = na * cellW, plotH = nb * cellH;
   const int legendX = plotX + plotW + 24;
   const int legendH = std::max(plotH, 160);
@@ -219,7 +219,7 @@ bool HeatMap::WritePng(const std::string& path, const std::string& title, std::s
     }
   }
   if (best != nullptr) {
-    const int thickness = 2;
+    const int thickness = cellW >= 8 && cellH >= 8 ? 3 : 2;
     canvas.Frame(plotX + static_cast<int>(bestA) * cellW - thickness,
                  plotY + (nb - 1 - static_cast<int>(bestB)) * cellH - thickness,
                  cellW + 2 * thickness, cellH + 2 * thickness, thickness, kBest);

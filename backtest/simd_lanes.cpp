@@ -48,6 +48,7 @@ void RunLanesTarget(const float* close, const float* magnitude, const float* dir
     V x[U], y[U], z[U], position[U], entryPrice[U], maxProfit[U], stop[U];
     V longTrades[U], shortTrades[U], longProfit[U], shortProfit[U];
     hn::Mask<decltype(d)> slows[U];
+    HWY_UNROLL(4)
     for (int u = 0; u < U; ++u) {
       x[u] = hn::LoadU(d, xs + i + u * N);
       y[u] = hn::LoadU(d, ys + i + u * N);
@@ -61,6 +62,7 @@ void RunLanesTarget(const float* close, const float* magnitude, const float* dir
       const V c = hn::Set(d, close[k + 1]);
       const V m = hn::Set(d, magnitude[k]);
       const V dir = hn::Set(d, direction[k]);
+      HWY_UNROLL(4)
       for (int u = 0; u < U; ++u) {
         // 2. The open position: profit, a new best, the give-back. A flat
         // lane's profit is 0 (or not a number), never above its best, so the
@@ -94,6 +96,7 @@ void RunLanesTarget(const float* close, const float* magnitude, const float* dir
       }
     }
     const V last = hn::Set(d, close[days]);
+    HWY_UNROLL(4)
     for (int u = 0; u < U; ++u) {
       const std::size_t at = i + u * N;
       const auto open = hn::Ne(position[u], zero);
