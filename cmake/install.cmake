@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 set(ZELVORA_SAMPLES_DESTINATION ${CMAKE_INSTALL_DATADIR}/zelvora/samples)
 
 # Executables.
-foreach(program zelvora zelvora-headless zelvora-import)
+foreach(program zelvora zelvora-headless zelvora-import zelvora-backtest)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -37,7 +37,7 @@ endif()
 
 # Man pages, compressed as Debian keeps them when gzip is at hand.
 find_program(ZELVORA_GZIP gzip)
-set(ZELVORA_MAN_PAGES zelvora.1 zelvora-headless.1 zelvora-import.1)
+set(ZELVORA_MAN_PAGES zelvora.1 zelvora-headless.1 zelvora-import.1 zelvora-backtest.1)
 set(zelvora_man_outputs)
 foreach(page ${ZELVORA_MAN_PAGES})
   set(source ${CMAKE_SOURCE_DIR}/man/${page})
@@ -115,7 +115,9 @@ that marks its trades on the chart and sums up their profit.
 
 zelvora-headless runs the same program with keys from a script and
 writes the screen to PNG and text files; zelvora-import builds data sets
-from CSV price histories. Three sample data sets are included.")
+from CSV price histories; zelvora-backtest runs the trading system over
+a grid of parameters on every core, with heat maps, walk-forward and
+trade lists. Three sample data sets are included.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ZELVORA_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -127,6 +129,8 @@ if(ZELVORA_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+  # zelvora-backtest: PNG heat maps, SIMD dispatch.
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libpng16-16, libhwy1")
   if(TARGET zelvora)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libsdl2-2.0-0")
   endif()

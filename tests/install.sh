@@ -21,7 +21,7 @@ fail() {
 
 window=no
 [ -x "$build/zelvora" ] && window=yes
-pages="zelvora.1 zelvora-headless.1 zelvora-import.1"
+pages="zelvora.1 zelvora-headless.1 zelvora-import.1 zelvora-backtest.1"
 
 # The one version every executable prints, from the header the build makes
 # out of the project's version.
@@ -35,7 +35,7 @@ status() {
 }
 
 # ---- Command lines ----
-for program in zelvora zelvora-headless zelvora-import; do
+for program in zelvora zelvora-headless zelvora-import zelvora-backtest; do
   [ "$program" = zelvora ] && [ $window = no ] && continue
   exe=$build/$program
   [ -x "$exe" ] || fail "$exe was not built"
@@ -44,10 +44,6 @@ for program in zelvora zelvora-headless zelvora-import; do
   [ "$(status "$exe" --bogus)" -eq 2 ] || fail "$program --bogus did not exit 2"
   [ "$("$exe" --version)" = "$program $version" ] || fail "$program --version printed '$("$exe" --version)'"
 done
-if [ -x "$build/zelvora-backtest" ]; then
-  [ "$("$build/zelvora-backtest" --version)" = "zelvora-backtest $version" ] ||
-    fail "zelvora-backtest --version printed '$("$build/zelvora-backtest" --version)'"
-fi
 [ "$(status "$build/zelvora-headless")" -eq 2 ] || fail "zelvora-headless without --script did not exit 2"
 [ "$(status "$build/zelvora-headless" --script "$work/none.keys")" -eq 2 ] ||
   fail "zelvora-headless with a missing script did not exit 2"
@@ -81,7 +77,7 @@ fi
 # check_tree PREFIX NAME: the installation under PREFIX is complete and runs.
 check_tree() {
   local prefix=$1 name=$2 file
-  for file in bin/zelvora-headless bin/zelvora-import; do
+  for file in bin/zelvora-headless bin/zelvora-import bin/zelvora-backtest; do
     [ -x "$prefix/$file" ] || fail "$name: no $file"
   done
   [ $window = no ] || [ -x "$prefix/bin/zelvora" ] || fail "$name: no bin/zelvora"
@@ -120,6 +116,10 @@ check_tree() {
   "$prefix/bin/zelvora-headless" --help | grep -q -- "--script FILE" || fail "$name: zelvora-headless --help"
   [ "$("$prefix/bin/zelvora-import" --list --data "$prefix/share/zelvora/samples/data" | grep -c '^[0-9]')" -eq 3 ] ||
     fail "$name: zelvora-import --list does not list the three samples"
+  # zelvora-backtest finds the samples through their DEFAULT.PTH.
+  (cd "$prefix/share/zelvora/samples" &&
+    "$prefix/bin/zelvora-backtest" MSFT --x 0:3:0.5 --y 50 --z 0 --top 1 2>/dev/null) | grep -q "^ *1  MSFT " ||
+    fail "$name: zelvora-backtest does not sweep the installed sample MSFT"
 
   # The samples' own directory charts MSFT, records 2 to 250: its highest high
   # and lowest low are those of the whole history.
@@ -174,8 +174,12 @@ for field in "Package: zelvora" "Version: $version" "Maintainer: " "Description:
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q "libc6" <<<"$depends" || fail "the package does not depend on libc6: $depends"
-# zelvora-headless is one static executable that writes its PNGs itself.
-grep -q "libpng" <<<"$depends" && fail "the package depends on libpng, which nothing in it uses: $depends"
+# zelvora-headless is one static executable that writes its PNGs itself;
+# libpng is there for zelvora-backtest's true-colour heat maps alone.
+grep -q "libpng" <<<"$depends" || fail "the package does not depend on libpng (zelvora-backtest): $depends"
+grep -q "libhwy1" <<<"$depends" || fail "the package does not depend on libhwy1 (zelvora-backtest): $depends"
+objdump -p "$build/zelvora-headless" 2>/dev/null | grep -q "NEEDED.*libpng" &&
+  fail "zelvora-headless links libpng"
 if [ $window = yes ]; then
   grep -q "libsdl2-2.0-0" <<<"$depends" || fail "the package does not depend on libsdl2-2.0-0: $depends"
 fi
