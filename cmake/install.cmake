@@ -99,6 +99,29 @@ endif()
 # Debian package.
 set(ZELVORA_MAINTAINER "Zelvora maintainers <maintainers@zelvora.example>" CACHE STRING
     "Maintainer field of the Debian package")
+
+# The package's documents in share/doc/zelvora: the DEP-5 copyright file
+# (Zelvora's licence, and the sources and licences of the sample data and of
+# the font) and the changelog, compressed as Debian keeps it.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/copyright.in ${CMAKE_BINARY_DIR}/doc/copyright @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(ZELVORA_GZIP)
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/doc/changelog
+    COMMAND ${ZELVORA_GZIP} -9nf ${CMAKE_BINARY_DIR}/doc/changelog
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(zelvora_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+# zelvora-headless is a static position-independent executable, which lintian
+# takes for a shared library without its prerequisites.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/zelvora.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zelvora)
 set(CPACK_PACKAGE_NAME zelvora)
 set(CPACK_PACKAGE_VENDOR "Zelvora")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -119,6 +142,7 @@ from CSV price histories; zelvora-backtest runs the trading system over
 a grid of parameters on every core, with heat maps, walk-forward and
 trade lists. Three sample data sets are included.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ZELVORA_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

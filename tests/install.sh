@@ -94,6 +94,21 @@ check_tree() {
       cmp -s "$file" "$source/man/$page" || fail "$name: no man page $page"
     fi
   done
+  # The licences: Zelvora's, the sample data's and the font's, in a DEP-5
+  # copyright file; and the changelog, whose latest entry is this version.
+  file=$prefix/share/doc/zelvora/copyright
+  [ -f "$file" ] || fail "$name: no share/doc/zelvora/copyright"
+  head -n 1 "$file" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "$name: the copyright file is not in the DEP-5 format"
+  for line in "License: Expat" "Files: samples/csv/msft.csv samples/csv/usdchf.csv" "License: GPL-2+" \
+      "Files: samples/csv/ttrc-generated.csv" "License: GPL-2" "Files: */font_cp437.inc" "License: u-vga16"; do
+    grep -qxF "$line" "$file" || fail "$name: the copyright file lacks '$line'"
+  done
+  file=$prefix/share/doc/zelvora/changelog.gz
+  [ -f "$file" ] || fail "$name: no share/doc/zelvora/changelog.gz"
+  zcat "$file" | head -n 1 | grep -q "^zelvora ($version) " ||
+    fail "$name: the changelog's latest entry is not version $version: $(zcat "$file" | head -n 1)"
+
   file=$prefix/share/applications/zelvora.desktop
   [ -f "$file" ] || fail "$name: no desktop entry"
   for line in "Type=Application" "Exec=zelvora" "Icon=zelvora" "Terminal=false" "Categories=Office;Finance;"; do
@@ -169,7 +184,7 @@ fi
 deb=$(ls "$work"/package/zelvora_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "cpack made no zelvora_*.deb"
 info=$(dpkg-deb -I "$deb")
-for field in "Package: zelvora" "Version: $version" "Maintainer: " "Description: "; do
+for field in "Package: zelvora" "Version: $version" "Maintainer: " "Description: " "Homepage: https://"; do
   grep -q "^ $field" <<<"$info" || fail "the package has no '$field'"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -186,5 +201,16 @@ fi
 dpkg -x "$deb" "$work/root" || fail "dpkg -x failed"
 [ -z "$(find "$work/root" -mindepth 1 -maxdepth 1 ! -name usr)" ] || fail "the package installs outside /usr"
 check_tree "$work/root/usr" package
+
+# lintian: no errors; its warnings are shown.
+if command -v lintian >/dev/null; then
+  if ! lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1; then
+    cat "$work/lintian.txt" >&2
+    fail "lintian found errors in the package, or could not check it"
+  fi
+  grep '^W: ' "$work/lintian.txt" || true
+else
+  echo "note: lintian is not installed; the package was not checked"
+fi
 
 echo "install test passed"
