@@ -64,7 +64,11 @@ void RunZelvoraOn(Backend& backend) {
     RunZelvora(program);
     console.Finish();
   } catch (const ProgramEnd&) {
-    // The back end ended the run: the window was closed or the script ran out.
+    // The back end ended the run: the window was closed or the script ran
+    // out. A file being written, such as DEFAULT.PTH at the new-path prompt,
+    // keeps its old content.
+    files.Abandon();
+    return;
   }
   files.CloseAll();
 }

@@ -1,11 +1,14 @@
 // Files: text items, lines, record files, and the one rule every failure goes to.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -70,23 +73,80 @@ class RealDiskImpl : public Disk {
     }
     return std::make_unique<RealFile>(file, static_cast<std::uint64_t>(info.st_size));
   }
-  bool Create(const std::string& path, std::string& why) override { return Write(path, "wb", {}, why); }
-  bool Append(const std::string& path, std::string_view text, std::string& why) override {
-    return Write(path, "ab", text, why);
-  }
-
- private:
-  static bool Write(const std::string& path, const char* mode, std::string_view text, std::string& why) {
-    std::FILE* file = std::fopen(path.c_str(), mode);
-    if (!file) {
+  bool PrepareWrite(const std::string& path, std::string& why) override {
+    // Opened as an empty file would be, but never truncated: the same errors
+    // as creating it (a directory in its place, no permission), no loss.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
       why = std::strerror(errno);
       return false;
     }
-    // Creating passes no text, whose data may be null: fwrite must not see it.
-    const bool written = text.empty() || std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) why = std::strerror(errno);
-    return written && closed;
+    ::close(fd);
+    return true;
+  }
+
+  // A temporary file beside the target, flushed to the disk, then renamed over
+  // it: a crash or a full disk at any moment leaves the old content or the new.
+  bool Replace(const std::string& path, std::string_view content, std::string& why) override {
+    std::string target = path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {  // a symbolic link is written through
+      target = resolved;
+      std::free(resolved);
+    }
+    std::string temporary = target + ".new-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+      why = std::strerror(errno);
+      return false;
+    }
+    const auto fail = [&](int error) {
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      why = std::strerror(error);
+      return false;
+    };
+    struct stat info {};
+    const mode_t mode = ::stat(target.c_str(), &info) == 0 ? info.st_mode & 07777 : 0666 & ~CurrentUmask();
+    if (::fchmod(fd, mode) != 0) return fail(errno);
+    for (std::size_t done = 0; done < content.size();) {
+      const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return fail(n < 0 ? errno : EIO);
+      done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+      const int error = errno;
+      ::unlink(temporary.c_str());
+      why = std::strerror(error);
+      return false;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(temporary.c_str());
+      why = std::strerror(error);
+      return false;
+    }
+    SyncDirectoryOf(target);
+    return true;
+  }
+
+ private:
+  static mode_t CurrentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+  }
+
+  // Makes the rename itself durable; a directory that cannot be synced
+  // (some file systems refuse) still holds the new file.
+  static void SyncDirectoryOf(const std::string& target) {
+    const std::size_t slash = target.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
   }
 };
 
@@ -156,8 +216,9 @@ void Files::OpenForWriting(const std::string& directory, std::string_view name) 
     CloseAll();
     path_ = directory + std::string(name);
     std::string why;
-    if (!disk_.Create(path_, why)) return FileFailure{path_, "cannot be written: " + why};
+    if (!disk_.PrepareWrite(path_, why)) return FileFailure{path_, "cannot be written: " + why};
     mode_ = Mode::kWrite;
+    lines_.clear();
     return std::nullopt;
   });
 }
@@ -165,10 +226,8 @@ void Files::OpenForWriting(const std::string& directory, std::string_view name) 
 void Files::WriteLine(std::string_view text) {
   WithRule([&]() -> std::optional<FileFailure> {
     if (mode_ != Mode::kWrite) return FileFailure{path_, "is not open for writing"};
-    std::string why;
-    if (!disk_.Append(path_, std::string(text) + "\n", why)) {
-      return FileFailure{path_, "cannot be written: " + why};
-    }
+    lines_.append(text);
+    lines_ += '\n';
     return std::nullopt;
   });
 }
@@ -223,11 +282,28 @@ void Files::ReportFailure(const FileFailure& failure) {
 }
 
 void Files::CloseAll() {
+  if (mode_ == Mode::kWrite) {
+    // Closed first, so that the rule, should it run, finds no file open.
+    const std::string lines = std::move(lines_), path = path_;
+    lines_.clear();
+    mode_ = Mode::kNone;
+    WithRule([&]() -> std::optional<FileFailure> {
+      std::string why;
+      if (!disk_.Replace(path, lines, why)) return FileFailure{path, "cannot be written: " + why};
+      return std::nullopt;
+    });
+  }
   mode_ = Mode::kNone;
   records_.reset();
   text_.clear();
   textPos_ = 0;
   textEnd_ = 0;
+}
+
+void Files::Abandon() {
+  if (mode_ == Mode::kWrite) mode_ = Mode::kNone;
+  lines_.clear();
+  CloseAll();
 }
 
 }  // namespace zelvora

@@ -30,9 +30,12 @@ class Disk {
   virtual ~Disk() = default;
   // Opens an existing file for reading; null with the reason in `why`.
   virtual std::unique_ptr<DiskFile> OpenRead(const std::string& path, std::string& why) = 0;
-  // Creates the file or empties it.
-  virtual bool Create(const std::string& path, std::string& why) = 0;
-  virtual bool Append(const std::string& path, std::string_view text, std::string& why) = 0;
+  // Makes sure the file can be written, creating it empty when it is missing;
+  // an existing file keeps its content.
+  virtual bool PrepareWrite(const std::string& path, std::string& why) = 0;
+  // Replaces the file's whole content at once: whatever happens, the file
+  // holds either its old content or the new one.
+  virtual bool Replace(const std::string& path, std::string_view content, std::string& why) = 0;
 };
 
 // The disk of this machine, names used as given (relative to the working directory).
@@ -63,6 +66,9 @@ class Files {
   std::string ReadText();
   bool AtEndOfFile() const;
 
+  // A file open for writing keeps its old content until it is closed: the
+  // lines are collected, and closing stores them all at once (a failure then
+  // goes to the rule like any other).
   void OpenForWriting(const std::string& directory, std::string_view name);
   void WriteLine(std::string_view text);
 
@@ -74,6 +80,9 @@ class Files {
   float RecordReal(std::int32_t field) const;  // bytes 4k-3..4k, IEEE single, little-endian
 
   void CloseAll();
+  // The run was cut short: lines collected for a file open for writing are
+  // dropped, and the file keeps its old content. Then closes all.
+  void Abandon();
   bool IsOpen() const { return mode_ != Mode::kNone; }
   // Hands a failure that the caller found in a file's content to the rule.
   void ReportFailure(const FileFailure& failure);
@@ -91,7 +100,8 @@ class Files {
   std::string path_;
   std::string text_;
   std::size_t textPos_ = 0;
-  std::size_t textEnd_ = 0;  // just past the last character that is not blank or a line end
+  std::size_t textEnd_ = 0;
+  std::string lines_;  // written to the file open for writing, stored when it is closed  // just past the last character that is not blank or a line end
   std::unique_ptr<DiskFile> records_;
   std::int32_t recordLength_ = 0;
   std::vector<char> record_;

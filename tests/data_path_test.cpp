@@ -1,6 +1,6 @@
 // The data path dialog and the file-error rule through zelvora-headless: the
-// dialog from the main menu, DEFAULT.PTH emptied at the new-path prompt and
-// written after it, a missing DEFAULT.PTH or data file, the paths on which the
+// dialog from the main menu, DEFAULT.PTH kept through the new-path prompt and
+// replaced after it, a missing DEFAULT.PTH or data file, the paths on which the
 // program resumes, a failure inside the dialog, and the files the program writes.
 #include <gtest/gtest.h>
 
@@ -49,15 +49,39 @@ TEST(DataPathDialog, FromTheMainMenuAnyAnswerButYChangesNothing) {
   }
 }
 
-TEST(DataPathDialog, YEmptiesTheFileBeforeTheNewPathIsTyped) {
+// The saved path survives a program that ends at the new-path prompt (the
+// script runs out here; a closed window or a kill is the same): the file is
+// written only when Enter ends the new path.
+TEST(DataPathDialog, YKeepsTheFileUntilTheNewPathIsEntered) {
   for (const std::string yes : {"Y", "y"}) {
     SCOPED_TRACE(yes);
     Scenario scenario;
     const RunResult result = scenario.Run(" D" + yes + "new");  // ends while the path is typed
     EXPECT_EQ(result.final.Cells(26, 23, static_cast<int>(kLike.size())), kLike);
     EXPECT_EQ(result.final.Cells(27, 23, static_cast<int>(kTrailing.size()) + 3), kTrailing + "new");
-    ASSERT_TRUE(fs::exists(scenario.dir() / "DEFAULT.PTH"));
-    EXPECT_EQ(scenario.ReadFile("DEFAULT.PTH"), "");
+    EXPECT_EQ(scenario.ReadFile("DEFAULT.PTH"), "data/\n");
+  }
+  // Where there was no DEFAULT.PTH, Y creates it empty, as the prompt appears.
+  Scenario scenario;
+  fs::remove(scenario.dir() / "DEFAULT.PTH");
+  scenario.Run(" Ynew");
+  ASSERT_TRUE(fs::exists(scenario.dir() / "DEFAULT.PTH"));
+  EXPECT_EQ(scenario.ReadFile("DEFAULT.PTH"), "");
+}
+
+// The new path replaces the file whole, through a temporary file beside it:
+// nothing else is left in the working directory, and the file keeps its
+// permissions.
+TEST(DataPathDialog, TheNewPathReplacesTheFileWhole) {
+  Scenario scenario;
+  fs::permissions(scenario.dir() / "DEFAULT.PTH", fs::perms::owner_read | fs::perms::owner_write |
+                                                      fs::perms::group_read);
+  scenario.Run(" DYnewer/{enter}");
+  EXPECT_EQ(scenario.ReadFile("DEFAULT.PTH"), "newer/\n");
+  EXPECT_EQ(fs::status(scenario.dir() / "DEFAULT.PTH").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  for (const auto& entry : fs::directory_iterator(scenario.dir())) {
+    EXPECT_EQ(entry.path().filename().string().find("DEFAULT.PTH."), std::string::npos) << entry.path();
   }
 }
 

@@ -2,7 +2,15 @@
 // file-error rule.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "tests/doubles/memory_disk.h"
 #include "platform/files.h"
@@ -46,13 +54,61 @@ TEST_F(FilesTest, NumbersThatAreNotNumbersReadAsZero) {
   EXPECT_EQ(files.ReadNumber(), 2.5f);
 }
 
-TEST_F(FilesTest, WriteLineAfterOpenForWritingEmptiesFirst) {
+// A file open for writing keeps its old content until it is closed; closing
+// stores every line at once, and a run cut short stores nothing.
+TEST_F(FilesTest, WrittenLinesReplaceTheFileWhenItIsClosed) {
   disk.files()["DEFAULT.PTH"] = "old/\n";
   files.OpenForWriting("", "DEFAULT.PTH");
-  EXPECT_EQ(disk.files()["DEFAULT.PTH"], "");
+  EXPECT_EQ(disk.files()["DEFAULT.PTH"], "old/\n");
   files.WriteLine("new/");
+  files.WriteLine("second");
+  EXPECT_EQ(disk.files()["DEFAULT.PTH"], "old/\n");
   files.CloseAll();
-  EXPECT_EQ(disk.files()["DEFAULT.PTH"], "new/\n");
+  EXPECT_EQ(disk.files()["DEFAULT.PTH"], "new/\nsecond\n");
+
+  files.OpenForWriting("", "DEFAULT.PTH");
+  files.WriteLine("cut/");
+  files.Abandon();
+  EXPECT_EQ(disk.files()["DEFAULT.PTH"], "new/\nsecond\n");
+
+  files.OpenForWriting("", "DEFAULT.PTH");  // opened and closed with no line: emptied
+  files.CloseAll();
+  EXPECT_EQ(disk.files()["DEFAULT.PTH"], "");
+  files.OpenForWriting("", "NEW.PTH");  // a missing file is created at once, empty
+  EXPECT_EQ(disk.files().count("NEW.PTH"), 1u);
+  files.CloseAll();
+  EXPECT_TRUE(failures.empty());
+}
+
+// A disk that refuses to store anything, as a full one does.
+class FullDisk : public testing::MemoryDisk {
+ public:
+  bool Replace(const std::string&, std::string_view, std::string& why) override {
+    why = "No space left on device";
+    return false;
+  }
+};
+
+TEST(FilesOnAFullDisk, AFailedStoreGoesToTheRuleAndKeepsTheOldContent) {
+  FullDisk disk;
+  disk.files()["DEFAULT.PTH"] = "old/\n";
+  Files files(disk);
+  std::vector<FileFailure> failures;
+  files.ArmErrorRule([&](const FileFailure& f) {
+    failures.push_back(f);
+    return false;
+  });
+  files.OpenForWriting("", "DEFAULT.PTH");
+  files.WriteLine("new/");
+  EXPECT_TRUE(failures.empty());
+  files.CloseAll();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].file, "DEFAULT.PTH");
+  EXPECT_EQ(failures[0].why, "cannot be written: No space left on device");
+  EXPECT_EQ(disk.files()["DEFAULT.PTH"], "old/\n");
+  EXPECT_FALSE(files.IsOpen());
+  files.CloseAll();  // nothing left to store
+  EXPECT_EQ(failures.size(), 1u);
 }
 
 std::string Record(std::int16_t count, std::vector<float> reals, std::size_t length) {
@@ -118,6 +174,38 @@ TEST_F(FilesTest, RecordLengthOutsideItsRangeIsAFailure) {
     files.ReadRecord(1);
     EXPECT_EQ(files.RecordInteger(), 0);
   }
+}
+
+// The machine's disk replaces a file through a temporary file beside it: a
+// symbolic link is written through, and a replacement that fails leaves the
+// target and the directory as they were.
+TEST(RealDiskReplace, WritesThroughLinksAndLeavesNothingBehindOnFailure) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("zelvora-replace-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "blocked" / "inside");
+  const auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  {
+    std::ofstream(dir / "real.pth") << "old/\n";
+  }
+  fs::create_symlink(dir / "real.pth", dir / "link.pth");
+  std::string why;
+  ASSERT_TRUE(RealDisk().Replace((dir / "link.pth").string(), "new/\n", why)) << why;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.pth"));
+  std::ifstream in(dir / "real.pth");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new/\n");
+
+  const auto before = entries();
+  EXPECT_FALSE(RealDisk().Replace((dir / "blocked").string(), "x\n", why));  // a directory with files
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(RealDisk().Replace((dir / "missing" / "a.pth").string(), "x\n", why));
+  EXPECT_EQ(entries(), before);
+  EXPECT_TRUE(fs::is_directory(dir / "blocked" / "inside"));
+  fs::remove_all(dir);
 }
 
 }  // namespace

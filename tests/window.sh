@@ -12,8 +12,8 @@
 #
 # Also: Alt+Enter never reaches the program, resizing redraws letterboxed at
 # the new factor, an idle window uses no CPU to speak of, closing the window
-# ends the program with status 0, and with no display zelvora exits 1 with one
-# line naming zelvora-headless.
+# ends the program with status 0 before keys still queued are handled, and
+# with no display zelvora exits 1 with one line naming zelvora-headless.
 #
 # Usage: window.sh BUILD_DIR SOURCE_DIR
 set -u
@@ -186,9 +186,18 @@ cmp -s "$work/window/DEFAULT.PTH" "$work/headless/DEFAULT.PTH" ||
   fail "DEFAULT.PTH differs from the one the same keys wrote under zelvora-headless"
 
 # Closing the window, as a window manager's close button does, ends the
-# program with status 0.
+# program with status 0, and before any key still queued is handled. With
+# the program stopped, 2000 keys are typed: D and Y open the data path
+# dialog, the x's are a new path and Enter would save it; then the window is
+# asked to close and the program goes on. Handling the keys first would take
+# seconds and replace DEFAULT.PTH; handled before them, the close request
+# leaves the path saved above as it is.
 if [ -x "$close_window" ]; then
-  "$close_window" "$wid" || fail "could not send the close request"
+  kill -STOP "$pid"
+  xdotool type --delay 0 "dy$(head -c 1997 /dev/zero | tr '\0' x)"
+  xdotool key Return
+  "$close_window" "$wid" || { kill -CONT "$pid"; fail "could not send the close request"; }
+  kill -CONT "$pid"
   for try in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.2
@@ -198,6 +207,8 @@ if [ -x "$close_window" ]; then
   status=$?
   pid=
   [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "closing the window gave exit status $status, not 0"; }
+  cmp -s "$work/window/DEFAULT.PTH" "$work/headless/DEFAULT.PTH" ||
+    fail "keys queued before the close request were handled: DEFAULT.PTH holds $(head -c 40 "$work/window/DEFAULT.PTH")"
 else
   echo "note: $close_window not built (no Xlib headers); closing the window not checked"
 fi

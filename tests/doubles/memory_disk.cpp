@@ -39,15 +39,15 @@ std::unique_ptr<DiskFile> MemoryDisk::OpenRead(const std::string& path, std::str
   return std::make_unique<MemoryFile>(it->second, readFlags_, path);
 }
 
-bool MemoryDisk::Create(const std::string& path, std::string&) {
+bool MemoryDisk::PrepareWrite(const std::string& path, std::string&) {
   written_.push_back(path);
-  files_[path].clear();
+  files_[path];  // created empty when missing, kept otherwise
   return true;
 }
 
-bool MemoryDisk::Append(const std::string& path, std::string_view text, std::string&) {
+bool MemoryDisk::Replace(const std::string& path, std::string_view content, std::string&) {
   written_.push_back(path);
-  files_[path].append(text);
+  files_[path] = content;
   return true;
 }
 

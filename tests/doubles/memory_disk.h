@@ -16,14 +16,14 @@ namespace zelvora::testing {
 class MemoryDisk : public Disk {
  public:
   std::unique_ptr<DiskFile> OpenRead(const std::string& path, std::string& why) override;
-  bool Create(const std::string& path, std::string& why) override;
-  bool Append(const std::string& path, std::string_view text, std::string& why) override;
+  bool PrepareWrite(const std::string& path, std::string& why) override;
+  bool Replace(const std::string& path, std::string_view content, std::string& why) override;
 
   std::map<std::string, std::string>& files() { return files_; }
 
   // What was done, in order: each entry names its file.
   const std::vector<std::string>& opened() const { return opened_; }   // OpenRead, found or not
-  const std::vector<std::string>& written() const { return written_; }  // Create and Append
+  const std::vector<std::string>& written() const { return written_; }  // PrepareWrite and Replace
   // Names of the files whose content was read at least once.
   std::vector<std::string> read() const;
   // Every file the disk was asked about, in any way.
