@@ -121,13 +121,21 @@ std::uint32_t Crc32(const char* data, std::size_t size) {
   return c ^ 0xFFFFFFFFu;
 }
 
+// Eight bytes a step, so that the two running sums wait on each other once
+// per eight bytes rather than at every byte.
 std::uint32_t Adler32(const std::uint8_t* data, std::size_t size) {
   constexpr std::uint32_t kBase = 65521;
-  constexpr std::size_t kBlock = 5552;  // the most bytes before the sums can overflow 32 bits
+  constexpr std::size_t kBlock = 5552;  // the most bytes before the sums can overflow 32 bits; 8 x 694
   std::uint32_t a = 1, b = 0;
   for (std::size_t start = 0; start < size; start += kBlock) {
     const std::size_t end = std::min(size, start + kBlock);
-    for (std::size_t i = start; i < end; ++i) {
+    std::size_t i = start;
+    for (; i + 8 <= end; i += 8) {
+      const std::uint8_t* d = data + i;
+      b += 8 * a + 8u * d[0] + 7u * d[1] + 6u * d[2] + 5u * d[3] + 4u * d[4] + 3u * d[5] + 2u * d[6] + d[7];
+      a += 0u + d[0] + d[1] + d[2] + d[3] + d[4] + d[5] + d[6] + d[7];
+    }
+    for (; i < end; ++i) {
       a += data[i];
       b += a;
     }

@@ -100,8 +100,8 @@ class Files {
   std::string path_;
   std::string text_;
   std::size_t textPos_ = 0;
-  std::size_t textEnd_ = 0;
-  std::string lines_;  // written to the file open for writing, stored when it is closed  // just past the last character that is not blank or a line end
+  std::size_t textEnd_ = 0;  // just past the last character that is not blank or a line end
+  std::string lines_;        // written to the file open for writing, stored when it is closed
   std::unique_ptr<DiskFile> records_;
   std::int32_t recordLength_ = 0;
   std::vector<char> record_;
