@@ -315,8 +315,9 @@ int Import(const ImportOptions& options) {
   files.Stage(formats::kDirectoryFile, EncodeDirectory(listed));
   if (std::string error = files.Commit(); !error.empty()) return fail(error);
 
-  std::vector<std::string> wide;
+  std::vector<std::string> wide, unadjusted;
   for (const Input& in : inputs) {
+    if (in.csv.table.hasAdjClose && !options.csv.adjusted) unadjusted.push_back(Shown(in.path));
     const std::vector<PriceRow>& rows = in.csv.table.rows;
     const long long n = static_cast<long long>(rows.size());
     std::printf("%s: %s of %d fields, %s to %s (records 2 to %lld), in %s\n", in.name.c_str(),
@@ -324,6 +325,12 @@ int Import(const ImportOptions& options) {
                 FormatIsoDate(rows.back().date).c_str(), n + 1,
                 files.PathOf(formats::RecordFileName(in.name)).c_str());
     if (in.name.size() > kListingNameWidth) wide.push_back(in.name);
+  }
+  if (!unadjusted.empty()) {
+    std::string files;
+    for (const std::string& file : unadjusted) files += (files.empty() ? "" : ", ") + file;
+    std::printf("note: the Adj Close column of %s was not used; --adjusted scales open, high, low and close"
+                " by Adj Close / Close\n", files.c_str());
   }
   if (!wide.empty()) {
     std::string names;

@@ -42,24 +42,20 @@ std::string ReadTextFile(const std::string& path, std::string& text) {
   return "";
 }
 
-void ReadRecords(const std::string& path, DataSetOutcome& out) {
+// Why a record file with `fields` per record cannot be read at all, or "".
+std::string FieldsProblem(float fields) {
+  if (RecordLength(fields) == 0) {
+    return "fields per record " + NumberText(fields) + " gives no record length from 1 to 32767 bytes";
+  }
+  if (!HoldsClose(fields)) return "fields per record " + NumberText(fields) + " is below 4, so a record holds no close";
+  return "";
+}
+
+void ReadRecords(std::istream& in, std::int64_t size, const std::string& path, DataSetOutcome& out) {
   DataSet& set = out.set;
   auto problem = [&](const std::string& what) { out.problems.push_back(path + ": " + what); };
   const float fields = set.fieldsPerRecord;
   const std::int32_t length = RecordLength(fields);
-  if (length == 0) {
-    return problem("fields per record " + NumberText(fields) +
-                   " gives no record length from 1 to 32767 bytes");
-  }
-  if (!HoldsClose(fields)) {
-    return problem("fields per record " + NumberText(fields) + " is below 4, so a record holds no close");
-  }
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return problem(std::string("cannot open: ") + std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) return problem("not a regular file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return problem(std::string("cannot open: ") + std::strerror(errno));
-  const auto size = static_cast<std::int64_t>(info.st_size);
   if (size < 2) return problem("the record file holds no count (it is empty)");
   std::string record(static_cast<std::size_t>(length), '\0');
   in.read(record.data(), std::min<std::int64_t>(size, length));
@@ -116,6 +112,23 @@ void ReadRecords(const std::string& path, DataSetOutcome& out) {
   }
 }
 
+void ReadRecordPath(const std::string& path, DataSetOutcome& out) {
+  if (std::string why = FieldsProblem(out.set.fieldsPerRecord); !why.empty()) {
+    out.problems.push_back(path + ": " + why);
+    return;
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    out.problems.push_back(path + ": cannot open: " + std::strerror(errno));
+  } else if (!S_ISREG(info.st_mode)) {
+    out.problems.push_back(path + ": not a regular file");
+  } else if (std::ifstream in(path, std::ios::binary); !in) {
+    out.problems.push_back(path + ": cannot open: " + std::strerror(errno));
+  } else {
+    ReadRecords(in, static_cast<std::int64_t>(info.st_size), path, out);
+  }
+}
+
 std::string JoinProblems(const std::vector<std::string>& problems) {
   std::string text;
   for (const std::string& p : problems) text += (text.empty() ? "" : "; ") + p;
@@ -123,6 +136,21 @@ std::string JoinProblems(const std::vector<std::string>& problems) {
 }
 
 }  // namespace
+
+DataSetOutcome ReadRecordFile(std::istream& in, const std::string& fileName, float fieldsPerRecord) {
+  DataSetOutcome out;
+  out.set.fieldsPerRecord = fieldsPerRecord;
+  if (std::string why = FieldsProblem(fieldsPerRecord); !why.empty()) {
+    out.problems.push_back(fileName + ": " + why);
+  } else {
+    in.seekg(0, std::ios::end);
+    const std::int64_t size = in ? static_cast<std::int64_t>(in.tellg()) : 0;
+    in.seekg(0);
+    ReadRecords(in, size, fileName, out);
+  }
+  out.error = JoinProblems(out.problems);
+  return out;
+}
 
 std::string PathIn(const std::string& directory, const std::string& file) {
   if (directory.empty()) return file;
@@ -139,7 +167,7 @@ DataSetOutcome ReadDataSet(const std::string& directory, const std::string& name
   } else if (!ParseHeaderFile(text, out.set.fieldsPerRecord, why)) {
     out.problems.push_back(hdrPath + ":1: " + why);
   } else {
-    ReadRecords(PathIn(directory, RecordFileName(name)), out);
+    ReadRecordPath(PathIn(directory, RecordFileName(name)), out);
   }
   out.error = JoinProblems(out.problems);
   return out;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ struct DataSetOutcome {
 // file holds, its size is a whole number of records, every price is a finite
 // number and every date a YYMMDD that moves forward under the century rule.
 DataSetOutcome ReadDataSet(const std::string& directory, const std::string& name);
+
+// Reads the records of a record file from `in` with `fieldsPerRecord` fields
+// each, as ReadDataSet does after the header; messages name `fileName`.
+DataSetOutcome ReadRecordFile(std::istream& in, const std::string& fileName, float fieldsPerRecord);
 
 // The names listed in `directory`'s BASENAME, or an error naming the file.
 struct DataSetNames {

@@ -19,6 +19,8 @@ std::int32_t WholeYymmdd(float stored) {
 
 }  // namespace
 
+bool IsStoredDate(float storedDate) { return WholeYymmdd(storedDate) >= 0; }
+
 bool IsCalendarDate(std::int32_t yyyymmdd) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const std::int32_t year = yyyymmdd / 10000, month = yyyymmdd / 100 % 100, day = yyyymmdd % 100;

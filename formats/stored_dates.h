@@ -19,6 +19,10 @@ constexpr std::int32_t FirstCenturyOf(std::int32_t twoDigitYear) {
   return twoDigitYear >= 69 ? 1900 : 2000;
 }
 
+// True when `storedDate` is a YYMMDD: whole, 0 to 991231, month 1 to 12 and
+// day 1 to 31 (whether the day exists depends on the century).
+bool IsStoredDate(float storedDate);
+
 // True when `yyyymmdd` is a date of the calendar (years 1 to 9999).
 bool IsCalendarDate(std::int32_t yyyymmdd);
 

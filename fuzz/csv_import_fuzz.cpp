@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "formats/data_set.h"
 #include "import/data_set_files.h"
 #include "import/price_csv.h"
 
 using namespace zelvora::importer;
+namespace formats = zelvora::formats;
 
 namespace {
 
@@ -52,14 +54,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       lowest = std::fmin(lowest, r.low);
       highest = std::fmax(highest, r.high);
     }
+    // What is written reads back through the one record-file reader: the
+    // same count, stored dates and extremes, and the same calendar dates
+    // whenever the first year lies where the century rule puts it.
+    const int firstYear = rows.front().date / 10000;
+    const bool centuryReadsBack = firstYear >= 1969 && firstYear <= 2068;
     for (int fields : {4, 5, 7}) {
       std::istringstream in(EncodeRecordFile(rows, fields));
-      RecordSummary s = SummarizeRecordFile(in, static_cast<float>(fields));
-      Check(s.problems.empty());
-      Check(s.count == static_cast<int>(rows.size()) && s.scanned == s.count);
-      Check(s.firstDate == static_cast<float>(ShortDate(rows.front().date)));
-      Check(s.lastDate == static_cast<float>(ShortDate(rows.back().date)));
-      Check(s.lowest == lowest && s.highest == highest);
+      const formats::DataSetOutcome back = formats::ReadRecordFile(in, "fuzz.ndx", static_cast<float>(fields));
+      // Out of the rule's range, a 29 February can read back in a year without one.
+      Check(!centuryReadsBack || back.problems.empty());
+      Check(back.set.count == static_cast<int>(rows.size()) && back.set.records.size() == rows.size());
+      float low = back.set.records[0].low, high = back.set.records[0].high;
+      for (size_t i = 0; i < rows.size(); ++i) {
+        const formats::DataRecord& r = back.set.records[i];
+        Check(r.storedDate == static_cast<float>(ShortDate(rows[i].date)));
+        Check(!centuryReadsBack || r.date == rows[i].date);
+        Check(r.close == rows[i].close && (fields != 7 || r.open == rows[i].open));
+        low = std::fmin(low, r.low);
+        high = std::fmax(high, r.high);
+      }
+      Check(low == lowest && high == highest);
     }
   }
   return 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/data_set.h"
 #include "import/data_set_files.h"
 #include "import/mbf.h"
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string why;
   if (ParseHeaderFile(text, fields, why)) {
     std::istringstream in{std::string(text)};
-    SummarizeRecordFile(in, fields);
+    zelvora::formats::ReadRecordFile(in, "fuzz.ndx", fields);
   }
 
   // The record file itself, its fields per record taken from its first bytes.
@@ -44,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const float choices[] = {4.0f, 5.0f, 7.0f, head};
     std::istringstream in{std::string(text.substr(4))};
     const float f = choices[data[0] % 4];
-    RecordSummary s = SummarizeRecordFile(in, f);
-    Check(s.scanned >= 0 && s.scanned <= 32767 && s.scanned <= s.recordsInFile);
+    const zelvora::formats::DataSetOutcome s = zelvora::formats::ReadRecordFile(in, "fuzz.ndx", f);
+    Check(s.set.records.size() <= 32767 && static_cast<int64_t>(s.set.records.size()) <= s.set.recordsInFile);
+    Check(s.problems.empty() == s.error.empty());
     const int length = RecordLength(f);
     if (length > 0) {
       std::string bytes(text.substr(4));

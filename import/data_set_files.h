@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,22 +48,5 @@ std::string EncodeRecordFile(const std::vector<PriceRow>& rows, int fields);
 void PutFloat(std::string& bytes, size_t at, float value);
 float GetFloat(std::string_view bytes, size_t at);
 uint32_t GetU32(std::string_view bytes, size_t at);
-
-// What --list shows of one record file.
-struct RecordSummary {
-  int count = 0;          // bytes 1-2 of record 1
-  int64_t recordsInFile = 0;  // whole records after record 1
-  int scanned = 0;        // data records read: min(count, recordsInFile), 0 when count < 1
-  float firstDate = 0, lastDate = 0;
-  float lowest = 0, highest = 0;
-  std::vector<std::string> problems;
-};
-
-// Reads the record file from `in` with `fields` per record. A field count
-// that gives no close (F < 4) or no record length is reported as a problem.
-RecordSummary SummarizeRecordFile(std::istream& in, float fields);
-
-// A YYMMDD real as six digits, or as a plain number when it is no such date.
-std::string FormatShortDate(float date);
 
 }  // namespace zelvora::importer

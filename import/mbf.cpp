@@ -3,18 +3,14 @@
 
 #include <cmath>
 
+#include "formats/stored_dates.h"
 #include "import/data_set_files.h"
 
 namespace zelvora::importer {
 namespace {
 
-bool IsShortDate(float date) {
-  if (date == 0.0f) return true;  // an unused record
-  if (!(date >= 101.0f && date <= 991231.0f) || date != std::floor(date)) return false;
-  const int d = static_cast<int>(date);
-  const int month = d / 100 % 100, day = d % 100;
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
+// A converted field 1: a YYMMDD, or 0 in an unused record.
+bool IsShortDate(float date) { return date == 0.0f || formats::IsStoredDate(date); }
 
 }  // namespace
 
@@ -42,7 +38,7 @@ std::string ConvertRecordFileFromMbf(std::string& bytes, int length) {
     }
     if (!IsShortDate(GetFloat(converted, record))) {
       return "record " + std::to_string(record / l + 1) + " gets the date " +
-             FormatShortDate(GetFloat(converted, record)) +
+             formats::StoredDateText(GetFloat(converted, record)) +
              ", so the file does not hold Microsoft Binary Format reals";
     }
   }

@@ -611,9 +611,6 @@ CsvOutcome ReadPriceCsv(LineSource& in, const std::string& fileName, const CsvOp
                              LineList(badCounts[c].lines, badCounts[c].total));
     }
   }
-  if (out.table.hasAdjClose && !options.adjusted) {
-    out.warnings.push_back(file + ": column Adj Close ignored; --adjusted scales the prices by it");
-  }
   if (options.adjusted && !out.table.hasAdjClose) {
     out.warnings.push_back(file + ": no Adj Close column, so --adjusted changes nothing");
   }

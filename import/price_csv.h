@@ -49,7 +49,8 @@ struct CsvOutcome {
   // empty when the file was read. A refusal of the whole file is one error.
   std::vector<std::string> errors;
   // What the user should know although the file was read: skipped rows,
-  // volumes stored as 0, an ignored Adj Close, clamped bars, too few rows.
+  // volumes stored as 0, clamped bars, too few rows. (An Adj Close column
+  // left unused is told once a run, by the command: see hasAdjClose.)
   std::vector<std::string> warnings;
   int clamped = 0;
   bool ok() const { return errors.empty(); }

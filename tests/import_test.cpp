@@ -504,15 +504,19 @@ TEST_F(ImportTest, ReadsTheUsualDownloadLayoutsInOneGo) {
     }
     EXPECT_EQ(Records(scenario.ReadFile("data/" + std::string(c.name) + ".ndx"), 7), kFixtureDays);
   }
-  Outcome yahoo = Run({"--data", "data", "--name", "Y2", "yahoo.csv"});
-  EXPECT_NE(yahoo.err.find("column Adj Close ignored; --adjusted scales the prices by it"), std::string::npos);
+  // Without --adjusted, Adj Close is left unused, and the summary says so once.
+  fs::copy_file(Fixture("yahoo.csv"), scenario.dir() / "y2.csv");
+  Outcome yahoo = Run({"--data", "data", "yahoo.csv", "y2.csv"});
+  const std::string note = "note: the Adj Close column of yahoo.csv, y2.csv was not used; --adjusted scales";
+  EXPECT_NE(yahoo.out.find(note), std::string::npos) << yahoo.out;
+  EXPECT_EQ(yahoo.out.find("note: the Adj Close"), yahoo.out.rfind("note: the Adj Close")) << yahoo.out;
 }
 
 TEST_F(ImportTest, AdjustedScalesThePricesByAdjClose) {
   fs::copy_file(Fixture("yahoo.csv"), scenario.dir() / "yahoo.csv");
   Outcome o = Run({"--data", "data", "--adjusted", "--fields", "7", "yahoo.csv"});
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err.find("Adj Close ignored"), std::string::npos) << o.err;
+  EXPECT_EQ(o.out.find("Adj Close"), std::string::npos) << o.out;
   const auto records = Records(scenario.ReadFile("data/YAHOO.ndx"), 7);
   ASSERT_EQ(records.size(), 3u);
   for (size_t r = 0; r < 3; ++r) {
