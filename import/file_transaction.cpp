@@ -190,7 +190,9 @@ DirectoryLock::~DirectoryLock() {
 
 std::string DirectoryLock::Take(const std::string& directory, bool readOnly) {
   path_ = Join(directory, kLockFile);
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  // Reading makes no lock file: where none is, no change was ever made, so
+  // none is to be put right, and installed samples stay as installed.
+  fd_ = ::open(path_.c_str(), (readOnly ? O_RDONLY : O_RDWR | O_CREAT) | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     const int why = errno;
     fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);

@@ -42,9 +42,9 @@ class DirectoryLock {
 
   // Takes the lock of `directory`, which must exist, creating the lock file
   // when it is missing. When another process holds it, says on stderr that it
-  // waits, then waits. Returns "" or why the lock could not be had; with
-  // `readOnly`, a directory where no lock file can be created is read
-  // without one.
+  // waits, then waits. Returns "" or why the lock could not be had. With
+  // `readOnly` (--list, --dates) no lock file is made: a directory without
+  // one, or whose lock file cannot be opened, is read without the lock.
   std::string Take(const std::string& directory, bool readOnly);
 
  private:

@@ -298,7 +298,7 @@ TEST_F(ImportTest, RefusalsNameFileAndLineAndLeaveTheDirectoryAsItWas) {
   scenario.WriteFile("data/KEEP.hdr", "4\n");
   scenario.WriteFile("data/KEEP.ndx", std::string(32, '\1'));
   scenario.WriteFile("data/OTHER.hdr", "4\n");
-  ASSERT_EQ(Run({"--list", "--data", "data"}).status, 1);  // makes the lock file
+  scenario.WriteFile("data/.zelvora-import.lock", "");  // stays from the first import on
   const auto before = Snapshot(Data());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -311,7 +311,7 @@ TEST_F(ImportTest, RefusalsNameFileAndLineAndLeaveTheDirectoryAsItWas) {
 
 TEST_F(ImportTest, AFaultyDirectoryIsLeftAsItWas) {
   const std::string csv = "Date,High,Low,Close\n2000-01-03,2,1,1.5\n";
-  Run({"--list", "--data", "data"});  // the lock file stays from the first run on
+  scenario.WriteFile("data/.zelvora-import.lock", "");  // stays from the first import on
   struct Case {
     const char* what;
     std::string basename;
@@ -379,6 +379,7 @@ TEST_F(ImportTest, ListReportsFaultyDataSets) {
                            "EMPTY", "TORN"});
   Outcome o = Run({"--list", "--data", "data"});
   EXPECT_EQ(o.status, 1);
+  EXPECT_FALSE(fs::exists(Data() / ".zelvora-import.lock"));  // reading makes no lock file
   for (const char* text : {
            "1 GOOD 5 2 2..3 2001-01-03 2001-01-04 1 4\n",
            "ZERO.ndx: the count is 0, so the program refuses",
