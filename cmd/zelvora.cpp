@@ -1,6 +1,8 @@
-// zelvora: the program in a desktop window. Takes no arguments but --help and
+// zelvora: the program in a desktop window. Takes no arguments but --user-dir
+// (start in the per-user directory, as the desktop entry does), --help and
 // --version; keys come from the keyboard and the screen is an SDL2 window.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -8,6 +10,7 @@
 
 #include "app/main_menu.h"
 #include "backends/window_backend.h"
+#include "platform/user_directory.h"
 #include "zelvora_version.h"
 
 #ifndef ZELVORA_SAMPLES_DIR
@@ -20,12 +23,16 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zelvora [--help | --version]\n"
+    "usage: zelvora [--user-dir | --help | --version]\n"
     "\n"
     "Zelvora charts daily prices of stocks and futures in a window, driven by\n"
     "the keyboard. It reads DEFAULT.PTH in the working directory for the data\n"
     "directory and asks for it when the file is missing; the path ends with a\n"
     "slash, as in <prefix>/share/zelvora/samples/data/ for the installed samples.\n"
+    "\n"
+    "  --user-dir      work in $XDG_DATA_HOME/zelvora (~/.local/share/zelvora),\n"
+    "                  made on the first start with a DEFAULT.PTH naming the\n"
+    "                  installed samples; the desktop entry starts it so\n"
     "\n"
     "Keys:\n"
     "  title screen    any key goes on to the main menu\n"
@@ -60,7 +67,10 @@ std::string SamplesDirectory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
+  bool userDirectory = false;
+  if (argc == 2 && std::strcmp(argv[1], "--user-dir") == 0) {
+    userDirectory = true;
+  } else if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
       std::fputs(kUsage, stdout);
       return 0;
@@ -75,6 +85,20 @@ int main(int argc, char** argv) {
 
   try {
     zelvora::WindowBackend window;
+    // After the window opened, so that a start without a display leaves nothing.
+    if (userDirectory) {
+      const std::string directory =
+          zelvora::UserDirectoryFor(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+      if (directory.empty()) {
+        std::fprintf(stderr, "zelvora: --user-dir needs HOME or XDG_DATA_HOME set to an absolute path\n");
+        return 1;
+      }
+      const std::string failure = zelvora::EnterUserDirectory(directory, SamplesDirectory());
+      if (!failure.empty()) {
+        std::fprintf(stderr, "zelvora: %s\n", failure.c_str());
+        return 1;
+      }
+    }
     std::error_code error;
     if (!std::filesystem::exists("DEFAULT.PTH", error)) {
       std::fprintf(stderr,

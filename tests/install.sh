@@ -111,7 +111,7 @@ check_tree() {
 
   file=$prefix/share/applications/zelvora.desktop
   [ -f "$file" ] || fail "$name: no desktop entry"
-  for line in "Type=Application" "Exec=zelvora" "Icon=zelvora" "Terminal=false" "Categories=Office;Finance;"; do
+  for line in "Type=Application" "Exec=zelvora --user-dir" "Icon=zelvora" "Terminal=false" "Categories=Office;Finance;"; do
     grep -qxF "$line" "$file" || fail "$name: the desktop entry lacks $line"
   done
   # The icons: PNGs of their folder's size (signature, then width and height
@@ -158,6 +158,28 @@ check_tree() {
       kill $! 2>/dev/null; wait $! 2>/dev/null; exit 0' - "$prefix/bin/zelvora")
     grep -qF "type $samples to chart the samples" "$work/$name-first/stderr" 2>/dev/null ||
       fail "$name: zelvora without DEFAULT.PTH does not name $samples: $(cat "$work/$name-first/stderr" 2>/dev/null)"
+
+    # As the desktop entry starts it: in the per-user directory, made on the
+    # first start with a DEFAULT.PTH naming the samples; nothing lands in the
+    # home directory itself. Without XDG_DATA_HOME, then with it.
+    local home=$work/$name-home xdg=$work/$name-xdg
+    mkdir -p "$home"
+    (cd "$home" && timeout 60 xvfb-run -a bash -c '
+      for place in "$2/.local/share/zelvora" "$3/zelvora"; do
+        if [ "$place" = "$2/.local/share/zelvora" ]; then
+          env -u XDG_DATA_HOME HOME="$2" "$1" --user-dir 2>>"$2.stderr" &
+        else
+          env XDG_DATA_HOME="$3" HOME="$2" "$1" --user-dir 2>>"$2.stderr" &
+        fi
+        for i in $(seq 100); do [ -s "$place/DEFAULT.PTH" ] && break; sleep 0.2; done
+        kill $! 2>/dev/null; wait $! 2>/dev/null
+      done; exit 0' - "$prefix/bin/zelvora" "$home" "$xdg")
+    for place in "$home/.local/share/zelvora" "$xdg/zelvora"; do
+      [ "$(cat "$place/DEFAULT.PTH" 2>/dev/null)" = "$samples" ] ||
+        fail "$name: zelvora --user-dir did not make $place/DEFAULT.PTH naming $samples: $(cat "$home.stderr")"
+      [ "$(stat -c %a "$place")" = 700 ] || fail "$name: $place is not private to the user"
+    done
+    [ "$(ls -A "$home")" = .local ] || fail "$name: zelvora --user-dir left $(ls -A "$home") in the home directory"
   fi
   mkdir -p "$work/$name-typed"
   printf 'xY%s{enter}C1{enter}' "$samples" >"$work/first.keys"
