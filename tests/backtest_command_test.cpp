@@ -354,6 +354,30 @@ TEST_F(BacktestCommand, HeatMapIsAPngAndTheBestRowTheSameOnAnyThreadCount) {
   EXPECT_EQ(a.out, b.out);
 }
 
+// --all: the best row of each listed data set; --since and --until: the
+// first record on or after and the last on or before the dates.
+TEST_F(BacktestCommand, AllDataSetsAndRangesByDate) {
+  scenario.WriteFile("DEFAULT.PTH", kSamples.string() + "/\n");
+  const Outcome all = Run({"--all", "--x", "0:3:0.5", "--y", "50,80", "--z", "0,5"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  const std::vector<std::string> lines = Lines(all.out);
+  ASSERT_EQ(lines.size(), 4u) << all.out;
+  EXPECT_NE(lines[1].find(" MSFT "), std::string::npos);
+  EXPECT_NE(lines[2].find(" USDCHF "), std::string::npos);
+  EXPECT_NE(lines[3].find(" TTRC "), std::string::npos);
+
+  const std::vector<Row> rows = Sweep({"MSFT", "--since", "2001-01-01", "--until", "2001-06-30",
+                                       "--x", "1", "--y", "50", "--z", "0"});
+  ASSERT_EQ(rows.size(), 1u);
+  const formats::DataSetOutcome data = formats::ReadDataSet(kSamples.string() + "/", "MSFT");
+  const int from = std::stoi(rows[0].at("from")), to = std::stoi(rows[0].at("to"));
+  auto date = [&](int record) { return data.set.records.at(static_cast<std::size_t>(record - 2)).date; };
+  EXPECT_GE(date(from), 20010101);
+  EXPECT_LT(date(from - 1), 20010101);
+  EXPECT_LE(date(to), 20010630);
+  EXPECT_GT(date(to + 1), 20010630);
+}
+
 TEST_F(BacktestCommand, InterruptedRunLeavesNoFile) {
   const Outcome o = Run({"--data", kSamples.string() + "/", "TTRC", "--x", "0:5:0.01", "--y",
                          "10:90:10", "--z", "0,5", "--csv", "all.csv", "--trades", "t.csv"},

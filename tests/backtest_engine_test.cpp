@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backtest/grid_spec.h"
+#include "backtest/progress.h"
 #include "backtest/ranking.h"
 #include "backtest/simd_lanes.h"
 #include "backtest/sweep.h"
@@ -242,6 +243,30 @@ TEST(Ranking, HigherFigureThenFewerTradesThenSmallerXYZ) {
   EXPECT_EQ(best[0].longProfit, 5.0f);
   EXPECT_EQ(best[1].longTrades, 1);
   EXPECT_EQ(best[2].x, 1.0f);
+}
+
+// The bar fills the width it is given, and the time left is the time so far
+// scaled by the share still to do.
+TEST(Progress, BarWithShareDoneAndTimeLeft) {
+  struct Case {
+    std::uint64_t done, total;
+    double elapsed;
+    int width;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {0, 100, 0.6, 40, "sweep [.....................]   0%  0:01"},
+      {25, 100, 10.0, 60, "sweep [######..................]  25%  0:10  about 0:30 left"},
+      {3, 4, 5400.0, 50, "sweep [#######...]  75%  1:30:00  about 30:00 left"},
+      {4, 4, 2.0, 30, "sweep [] 100%  0:02  about 0:00 left"},
+  };
+  for (const Case& c : cases) {
+    const std::string line = Progress::Line(c.done, c.total, c.elapsed, "sweep", c.width);
+    EXPECT_EQ(line, c.line);
+    if (line.find("[]") == std::string::npos) {
+      EXPECT_EQ(line.size(), static_cast<std::size_t>(c.width));
+    }
+  }
 }
 
 }  // namespace
