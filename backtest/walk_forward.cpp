@@ -11,9 +11,17 @@
 
 namespace zelvora::backtest {
 
+std::size_t WalkForwardSegmentCount(std::int32_t from, std::int32_t to, std::int32_t train,
+                                    std::int32_t test) {
+  std::size_t count = 0;
+  for (std::int32_t start = from; start + train < to; start += test) ++count;
+  return count;
+}
+
 bool RunWalkForward(const PriceHistory& history, std::int32_t from, std::int32_t to,
                     std::int32_t train, std::int32_t test, const Grid& grid, unsigned threads,
-                    const std::atomic<bool>* stop, std::vector<WalkForwardSegment>& segments) {
+                    const std::atomic<bool>* stop, std::vector<WalkForwardSegment>& segments,
+                    const std::function<void(std::uint64_t)>& advance) {
   segments.clear();
   for (std::int32_t start = from; start + train < to; start += test) {
     WalkForwardSegment s;
@@ -29,6 +37,7 @@ bool RunWalkForward(const PriceHistory& history, std::int32_t from, std::int32_t
     options.stop = stop;
     const bool finished = Sweep(days, grid, options, [&](std::span<const ComboResult> rows) {
       for (const ComboResult& r : rows) best.Offer(r);
+      if (advance) advance(rows.size());
     });
     if (!finished) return false;
     s.inSample = best.Sorted().front();

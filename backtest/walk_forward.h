@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,16 @@ struct WalkForwardSegment {
   ComboResult outOfSample;                   // the same combination on the test range
 };
 
+// The number of segments RunWalkForward makes.
+std::size_t WalkForwardSegmentCount(std::int32_t from, std::int32_t to, std::int32_t train,
+                                    std::int32_t test);
+
 // False when stopped early; `segments` then holds the finished ones.
+// `advance`, if given, hears of every finished block of combinations.
 bool RunWalkForward(const PriceHistory& history, std::int32_t from, std::int32_t to,
                     std::int32_t train, std::int32_t test, const Grid& grid, unsigned threads,
-                    const std::atomic<bool>* stop, std::vector<WalkForwardSegment>& segments);
+                    const std::atomic<bool>* stop, std::vector<WalkForwardSegment>& segments,
+                    const std::function<void(std::uint64_t)>& advance = {});
 
 // The sum of the out-of-sample ranking figures, in segment order.
 float OutOfSampleTotal(const std::vector<WalkForwardSegment>& segments);

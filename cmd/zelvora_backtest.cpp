@@ -128,12 +128,19 @@ int Run(const Options& o) {
 
   // Walk-forward: its own table per data set.
   if (o.train != 0) {
+    std::uint64_t total = 0;
+    for (const Job& job : jobs) {
+      total += WalkForwardSegmentCount(job.from, job.to, o.train, o.test) * o.grid.Size();
+    }
+    Progress progress(total, "walk-forward");
     for (Job& job : jobs) {
       std::vector<WalkForwardSegment> segments;
       if (!RunWalkForward(job.history, job.from, job.to, o.train, o.test, o.grid, threads, &stop,
-                          segments)) {
+                          segments, [&](std::uint64_t done) { progress.Advance(done); })) {
+        progress.Finish();
         return Fail(kInterrupted, "interrupted; nothing written");
       }
+      progress.Finish();
       if (segments.empty()) {
         return Fail(kDataError, RangeText(job) + " has no day left after a training range of " +
                                     std::to_string(o.train) + " days");
