@@ -22,6 +22,15 @@ constexpr Int kLimit = Int{1} << 120;  // aligned mantissas stay below this
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// "'TEXT'" and what is wrong with it, built by appending (GCC 12 at -O3
+// falsely warns of an overlap in the chained + form).
+std::string Quoted(std::string_view text, const char* what) {
+  std::string message = "'";
+  message.append(text);
+  message += what;  // begins with the closing quote
+  return message;
+}
+
 // Sign, digits, optional point and digits, optional exponent; nothing else.
 bool ParseDecimal(std::string_view text, Decimal& out, std::string& error) {
   std::size_t i = 0;
@@ -43,14 +52,14 @@ bool ParseDecimal(std::string_view text, Decimal& out, std::string& error) {
       continue;
     }
     if (++significant > kMaxDigits) {
-      error = "'" + std::string(text) + "' has more than 30 significant digits";
+      error = Quoted(text, "' has more than 30 significant digits");
       return false;
     }
     mantissa = mantissa * 10 + (c - '0');
     if (point) --exponent;
   }
   if (digits == 0) {
-    error = "'" + std::string(text) + "' is not a number";
+    error = Quoted(text, "' is not a number");
     return false;
   }
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
@@ -62,13 +71,13 @@ bool ParseDecimal(std::string_view text, Decimal& out, std::string& error) {
       if (e < 100000) e = e * 10 + (text[i] - '0');
     }
     if (expDigits == 0) {
-      error = "'" + std::string(text) + "' is not a number";
+      error = Quoted(text, "' is not a number");
       return false;
     }
     exponent += expNegative ? -e : e;
   }
   if (i != text.size()) {
-    error = "'" + std::string(text) + "' is not a number";
+    error = Quoted(text, "' is not a number");
     return false;
   }
   out = {negative ? -mantissa : mantissa, mantissa == 0 ? 0 : exponent};
@@ -100,7 +109,7 @@ std::string Digits(Int value) {
 bool ToFloat(const Decimal& d, float& value, std::string& error, std::string_view text) {
   const std::string exact = Digits(d.mantissa) + "e" + std::to_string(d.exponent);
   if (!ParseReal(exact, value)) {
-    error = "'" + std::string(text) + "' is beyond the range of a real";
+    error = Quoted(text, "' is beyond the range of a real");
     return false;
   }
   return true;
@@ -109,7 +118,7 @@ bool ToFloat(const Decimal& d, float& value, std::string& error, std::string_vie
 // A single number exactly as the prompt reads it.
 bool ReadAsTyped(std::string_view text, float& value, std::string& error) {
   if (!ParseReal(text, value)) {
-    error = "'" + std::string(text) + "' is beyond the range of a real";
+    error = Quoted(text, "' is beyond the range of a real");
     return false;
   }
   return true;
@@ -119,7 +128,7 @@ bool ParseRange(std::string_view item, std::vector<float>& values, std::string& 
   const std::size_t c1 = item.find(':');
   const std::size_t c2 = item.find(':', c1 + 1);
   if (c2 == std::string_view::npos || item.find(':', c2 + 1) != std::string_view::npos) {
-    error = "'" + std::string(item) + "': a range is start:stop:step";
+    error = Quoted(item, "': a range is start:stop:step");
     return false;
   }
   Decimal start, stop, step;
@@ -129,24 +138,24 @@ bool ParseRange(std::string_view item, std::vector<float>& values, std::string& 
     return false;
   }
   if (step.mantissa == 0) {
-    error = "'" + std::string(item) + "': the step is 0";
+    error = Quoted(item, "': the step is 0");
     return false;
   }
   int exponent = start.exponent;
   if (stop.exponent < exponent) exponent = stop.exponent;
   if (step.exponent < exponent) exponent = step.exponent;
   if (!Align(start, exponent) || !Align(stop, exponent) || !Align(step, exponent)) {
-    error = "'" + std::string(item) + "': the numbers are too far apart in size";
+    error = Quoted(item, "': the numbers are too far apart in size");
     return false;
   }
   const Int span = stop.mantissa - start.mantissa;
   if ((span > 0 && step.mantissa < 0) || (span < 0 && step.mantissa > 0)) {
-    error = "'" + std::string(item) + "': the step leads away from the stop";
+    error = Quoted(item, "': the step leads away from the stop");
     return false;
   }
   const Int count = span / step.mantissa + 1;
   if (count + static_cast<Int>(values.size()) > static_cast<Int>(kMaxAxisValues)) {
-    error = "'" + std::string(item) + "' gives more than 10000000 values";
+    error = Quoted(item, "' gives more than 10000000 values");
     return false;
   }
   for (Int k = 0; k < count; ++k) {
