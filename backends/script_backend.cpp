@@ -47,6 +47,7 @@ bool ParseScript(std::string_view text, Script& script, std::string& error) {
     error = "line " + std::to_string(line) + ", column " + std::to_string(where - lineStart + 1) + ": " + what;
     return false;
   };
+  script.keys.reserve(script.keys.size() + text.size());  // a key takes at least one character
   const auto key = [&](std::uint8_t code) {
     script.keys += static_cast<char>(code);
     if (!namesAtThisWait.empty()) namesAtThisWait.clear();

@@ -1,5 +1,7 @@
 // zelvora-headless: the program with keys from a script and the screen written
 // to PNG and text snapshots. For tests, batch pictures and scripting.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -36,6 +38,8 @@ constexpr const char* kUsage =
 bool ReadWholeFile(const std::string& path, std::string& text) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
+  struct stat info {};
+  if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode)) text.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[1 << 16];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
   const bool ok = !std::ferror(file);
