@@ -6,6 +6,7 @@
 #include <hwy/targets.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -130,15 +131,23 @@ TEST(SimdLanes, BitIdenticalToTheEngineOnRandomGridsAndClosesOnEveryInstructionS
   hwy::SetSupportedTargetsForTest(0);
 }
 
+// ZELVORA_LANES_ROUNDS (default 40) and ZELVORA_LANES_SEED (default
+// 20261212) make longer runs with other data for TESTING.md's long runs.
+int EnvOr(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? fallback : std::atoi(value);
+}
+
 void CompareWithEngine() {
-  std::mt19937 random(20261212);
-  for (int round = 0; round < 40; ++round) {
-    const std::vector<float> closes = RandomCloses(random, 60 + 10 * static_cast<std::size_t>(round));
+  std::mt19937 random(static_cast<std::mt19937::result_type>(EnvOr("ZELVORA_LANES_SEED", 20261212)));
+  const int rounds = EnvOr("ZELVORA_LANES_ROUNDS", 40);
+  for (int round = 0; round < rounds; ++round) {
+    const std::vector<float> closes = RandomCloses(random, 60 + 10 * static_cast<std::size_t>(round % 40));
     const std::int32_t first = 2;
     const std::int32_t from = first + round % 5;
     const std::int32_t to = first + static_cast<std::int32_t>(closes.size()) - 1 - round % 3;
     const PreparedDays days = PrepareDays(closes, first, from, to);
-    const std::size_t count = 1 + static_cast<std::size_t>(round) * 7;  // ragged tails too
+    const std::size_t count = 1 + static_cast<std::size_t>(round % 40) * 7;  // ragged tails too
     std::vector<float> x(count), y(count), z(count);
     for (std::size_t i = 0; i < count; ++i) {
       x[i] = RandomParam(random, {-1.0f, 0.0f, 1.0f, 2.0f, -0.0f}, -3.0f, 8.0f);
