@@ -18,26 +18,52 @@ bool DecodePng(const std::string& png, std::vector<std::uint8_t>& indices, std::
     why = std::string("not a PNG: ") + image.message;
     return false;
   }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (image.width != kScreenWidth || image.height != kScreenHeight ||
-      !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+  if (image.width != kScreenWidth || image.height != kScreenHeight) {
+    png_image_free(&image);
+    why = "not a 640x480 PNG";
+    return false;
+  }
+  // A palette picture is read as its palette indices, each looked up once
+  // through its colour; any other kind is read as RGB, pixel by pixel.
+  const bool paletted = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+  image.format = paletted ? PNG_FORMAT_RGB_COLORMAP : PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> samples(PNG_IMAGE_SIZE(image));
+  std::vector<std::uint8_t> colours(paletted ? PNG_IMAGE_COLORMAP_SIZE(image) : 0);
+  if (!png_image_finish_read(&image, nullptr, samples.data(), 0, paletted ? colours.data() : nullptr)) {
     why = std::string("not a 640x480 PNG: ") + image.message;
     png_image_free(&image);
     return false;
   }
-  indices.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
-  for (std::size_t i = 0; i < indices.size(); ++i) {
-    const std::uint32_t c = static_cast<std::uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]);
-    int found = -1;
-    for (int k = 0; k < 16 && found < 0; ++k) {
-      if (kPalette[k] == c) found = k;
+  const auto indexOf = [](const std::uint8_t* rgb) {
+    const std::uint32_t c = static_cast<std::uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
+    for (int k = 0; k < 16; ++k) {
+      if (kPalette[static_cast<std::size_t>(k)] == c) return k;
     }
-    if (found < 0) {
+    return -1;
+  };
+  indices.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+  if (paletted) {
+    int lookup[256];
+    for (std::size_t entry = 0; entry < 256; ++entry) {
+      lookup[entry] = entry < image.colormap_entries ? indexOf(&colours[3 * entry]) : -1;
+    }
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+      const int k = lookup[samples[i]];
+      if (k < 0) {
+        why = "a colour outside the 16";
+        return false;
+      }
+      indices[i] = static_cast<std::uint8_t>(k);
+    }
+    return true;
+  }
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    const int k = indexOf(&samples[3 * i]);
+    if (k < 0) {
       why = "a colour outside the 16";
       return false;
     }
-    indices[i] = static_cast<std::uint8_t>(found);
+    indices[i] = static_cast<std::uint8_t>(k);
   }
   return true;
 }

@@ -2,7 +2,9 @@
 // with libpng to exactly the surface's pixels. Checked over the recorded
 // screens and over surfaces made to stress its two kinds of run.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "backends/snapshot.h"
+#include "platform/palette.h"
 
 namespace zelvora {
 namespace {
@@ -113,6 +116,56 @@ TEST(PngWriter, ScreensOfTheProgramStaySmall) {
   EXPECT_LT(EncodePng(pixels).size(), 8000u);
   Surface::Pixels blank{};
   EXPECT_LT(EncodePng(blank).size(), 1500u);
+}
+
+// The reader the tests compare with: a palette picture and an RGB picture of
+// the 16 colours read alike, and a colour outside the 16 is refused in both.
+TEST(PngReader, ReadsPaletteAndRgbPicturesOfTheSixteenColours) {
+  for (const bool paletted : {true, false}) {
+    for (const bool foreign : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (paletted ? "palette" : "RGB") << (foreign ? ", a foreign colour" : ""));
+      std::vector<std::uint8_t> expected(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+      for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<std::uint8_t>(i / 7 % 16);
+      std::vector<std::uint8_t> colours(3 * 17), samples;
+      for (std::size_t k = 0; k < 17; ++k) {
+        const std::uint32_t rgb = k < 16 ? kPalette[k] : 0x123456;
+        colours[3 * k] = static_cast<std::uint8_t>(rgb >> 16);
+        colours[3 * k + 1] = static_cast<std::uint8_t>(rgb >> 8);
+        colours[3 * k + 2] = static_cast<std::uint8_t>(rgb);
+      }
+      std::vector<std::uint8_t> picture = expected;
+      if (foreign) picture[12345] = 16;
+      png_image image;
+      std::memset(&image, 0, sizeof image);
+      image.version = PNG_IMAGE_VERSION;
+      image.width = kScreenWidth;
+      image.height = kScreenHeight;
+      if (paletted) {
+        image.format = PNG_FORMAT_RGB_COLORMAP;
+        image.colormap_entries = 17;
+        samples = picture;
+      } else {
+        image.format = PNG_FORMAT_RGB;
+        for (std::uint8_t k : picture) samples.insert(samples.end(), &colours[3 * k], &colours[3 * k] + 3);
+      }
+      png_alloc_size_t size = 0;
+      ASSERT_TRUE(png_image_write_get_memory_size(image, size, 0, samples.data(), 0,
+                                                  paletted ? colours.data() : nullptr));
+      std::string png(size, '\0');
+      ASSERT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, samples.data(), 0,
+                                            paletted ? colours.data() : nullptr));
+      png.resize(size);
+      std::vector<std::uint8_t> back;
+      std::string why;
+      if (foreign) {
+        EXPECT_FALSE(DecodePng(png, back, why));
+        EXPECT_EQ(why, "a colour outside the 16");
+      } else {
+        ASSERT_TRUE(DecodePng(png, back, why)) << why;
+        EXPECT_EQ(back, expected);
+      }
+    }
+  }
 }
 
 }  // namespace
