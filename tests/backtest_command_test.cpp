@@ -25,17 +25,6 @@ namespace fs = std::filesystem;
 
 const fs::path kSamples = fs::path(ZELVORA_BINARY_DIR) / "samples" / "data";
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 std::vector<std::string> Split(const std::string& line, char separator = ',') {
   std::vector<std::string> fields;
   std::stringstream in(line);
@@ -74,16 +63,7 @@ float Real(const std::string& text) { return std::strtof(text.c_str(), nullptr);
 class BacktestCommand : public ::testing::Test {
  protected:
   Outcome Run(const std::vector<std::string>& args, const std::string& environment = "") {
-    std::string command = "cd " + Quote(scenario.dir().string()) + " && " + environment + " " +
-                          Quote(ZELVORA_BACKTEST);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >out.txt 2>err.txt";
-    Outcome o;
-    const int raw = std::system(command.c_str());
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = scenario.ReadFile("out.txt");
-    o.err = scenario.ReadFile("err.txt");
-    return o;
+    return scenario.RunCommand(ZELVORA_BACKTEST, args, environment);
   }
 
   // Runs over the samples and returns the CSV's rows.

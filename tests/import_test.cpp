@@ -25,17 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -96,15 +85,7 @@ class ImportTest : public ::testing::Test {
   // `env` (NAME=VALUE ...) before it and standard input from `input`.
   Outcome Run(const std::vector<std::string>& args, const std::string& env = "",
               const std::string& input = "/dev/null") {
-    std::string command = "cd " + Quote(scenario.dir().string()) + " && " + env + " " + Quote(ZELVORA_IMPORT);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " <" + Quote(input) + " >out.txt 2>err.txt";
-    Outcome o;
-    int raw = std::system(command.c_str());
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = scenario.ReadFile("out.txt");
-    o.err = scenario.ReadFile("err.txt");
-    return o;
+    return scenario.RunCommand(ZELVORA_IMPORT, args, env, input);
   }
 
   // Writes `csv` as FILE in the working directory and imports it into data/.

@@ -128,6 +128,25 @@ RunResult Scenario::Run(const std::string& script) {
   return result;
 }
 
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+Outcome Scenario::RunCommand(const std::string& executable, const std::vector<std::string>& args,
+                             const std::string& environment, const std::string& input) {
+  std::string command = "cd " + Quote(dir_.string()) + " && " + environment + " " + Quote(executable);
+  for (const std::string& a : args) command += " " + Quote(a);
+  command += " <" + Quote(input) + " >out.txt 2>err.txt";
+  const int raw = std::system(command.c_str());
+  Outcome outcome;
+  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  outcome.out = ReadFile("out.txt");
+  outcome.err = ReadFile("err.txt");
+  return outcome;
+}
+
 Screen Scenario::Snap(const std::string& name) const {
   return LoadScreen(dir_ / "out" / (name + ".png"), dir_ / "out" / (name + ".txt"));
 }

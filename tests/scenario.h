@@ -26,6 +26,15 @@ struct Screen {
   int Count(int x1, int y1, int x2, int y2, int colour) const;
 };
 
+// What a command-line tool did: its exit status and what it printed.
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// `text` quoted for the shell, whatever it holds.
+std::string Quote(const std::string& text);
+
 struct RunResult {
   int exitCode = -1;
   std::string stderrText;
@@ -52,6 +61,10 @@ class Scenario {
 
   // Runs zelvora-headless with `script` in the working directory.
   RunResult Run(const std::string& script);
+  // Runs `executable` with `args` in the working directory, `environment`
+  // (NAME=VALUE ...) before it and standard input from `input`.
+  Outcome RunCommand(const std::string& executable, const std::vector<std::string>& args,
+                     const std::string& environment = "", const std::string& input = "/dev/null");
   // A snapshot written by {snap NAME} in the last run.
   Screen Snap(const std::string& name) const;
 
