@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "backtest/combo_result.h"
-#include "backtest/grid_spec.h"
+#include "backtest/parameter_grid.h"
 
 namespace zelvora::backtest {
 

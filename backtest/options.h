@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backtest/data_range.h"
-#include "backtest/grid_spec.h"
+#include "backtest/parameter_grid.h"
 
 namespace zelvora::backtest {
 

@@ -11,7 +11,7 @@
 #include <span>
 
 #include "backtest/combo_result.h"
-#include "backtest/grid_spec.h"
+#include "backtest/parameter_grid.h"
 #include "backtest/simd_lanes.h"
 
 namespace zelvora::backtest {

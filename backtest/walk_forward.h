@@ -12,7 +12,7 @@
 
 #include "backtest/combo_result.h"
 #include "backtest/data_range.h"
-#include "backtest/grid_spec.h"
+#include "backtest/parameter_grid.h"
 
 namespace zelvora::backtest {
 

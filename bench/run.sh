@@ -18,26 +18,14 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$top/build}" && pwd)"
+. "$top/bench/common.sh"
 runs=${RUNS:-11}
 
 floor_only=${FLOOR_ONLY:-0}
-missing=()
 peers=(gnuplot-nox python3-matplotlib)
 [ "$floor_only" = 1 ] && peers=()
-for p in "${peers[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing for the benchmark: ${missing[*]}"
-  $sudo apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
-if grep -q '^ZELVORA_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
-  echo "run.sh: $build is a sanitizer build; give a normal one" >&2
-  exit 2
-fi
+install_peers "${peers[@]}"
+require_normal_build "$build" run.sh
 cmake --build "$build" -j 2 --target zelvora-headless zelvora_samples >/dev/null 2>&1
 
 out=$(mktemp -d /tmp/zelvora-bench.XXXXXX)

@@ -22,24 +22,12 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$top/build}" && pwd)"
+. "$top/bench/common.sh"
 runs=${RUNS:-5}
 threads=${THREADS:-$(nproc)}
 
-missing=()
-for p in python3-numba python3-numpy; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing for the benchmark: ${missing[*]}"
-  $sudo apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
-if grep -q '^ZELVORA_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
-  echo "sweep.sh: $build is a sanitizer build; give a normal one" >&2
-  exit 2
-fi
+install_peers python3-numba python3-numpy
+require_normal_build "$build" sweep.sh
 cmake --build "$build" -j 2 --target zelvora-backtest zelvora_samples >/dev/null 2>&1
 data="$build/samples/data/"
 peer="$top/bench/peers/sweep.py"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "backtest/grid_spec.h"
+#include "backtest/parameter_grid.h"
 #include "backtest/progress.h"
 #include "backtest/ranking.h"
 #include "backtest/simd_lanes.h"

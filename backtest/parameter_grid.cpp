@@ -1,6 +1,6 @@
 // Grid specs: numbers, lists and ranges, with range values computed exactly
 // in decimal and each value read as the P command's prompt reads its text.
-#include "backtest/grid_spec.h"
+#include "backtest/parameter_grid.h"
 
 #include <string>
 
