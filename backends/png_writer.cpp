@@ -5,10 +5,11 @@
 // The encoder knows what the surface's pictures are like: large areas of one
 // colour, and rows that repeat the row above (bars, frames, blank space). So
 // it does not search for matches as a general deflate does. At each byte of
-// the packed rows it measures two candidate runs only, a copy of the row above
-// and a repeat of the byte before, takes the longer if it is worth a match,
-// and writes everything with deflate's fixed Huffman codes. The result is a
-// standard zlib stream in a standard PNG (filter type None on every row).
+// the packed rows it measures three candidate runs only, a repeat of the byte
+// before, a copy of the text cell before and a copy of the row above, takes
+// the longest if it is worth a match, and writes everything with deflate's
+// fixed Huffman codes. The result is a standard zlib stream in a standard PNG
+// (filter type None on every row).
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -25,27 +26,36 @@ constexpr std::size_t kRowBytes = kScreenWidth / 2 + 1;  // the filter byte, the
 constexpr std::size_t kAbove = kRowBytes;                 // the distance to the same byte one row up
 constexpr std::size_t kShortestMatch = 3, kLongestMatch = 258;
 
-// Writes bits least significant first, as deflate packs them.
+// Writes bits least significant first, as deflate packs them, into room
+// made beforehand: four bytes leave at a time.
 class BitWriter {
  public:
-  explicit BitWriter(std::string& out) : out_(out) {}
-  void Put(std::uint32_t bits, int count) {
+  explicit BitWriter(char* out) : out_(out) {}
+  void Put(std::uint32_t bits, int count) {  // count <= 32
     buffer_ |= static_cast<std::uint64_t>(bits) << filled_;
     filled_ += count;
-    while (filled_ >= 8) {
-      out_ += static_cast<char>(buffer_ & 0xFF);
-      buffer_ >>= 8;
-      filled_ -= 8;
+    if (filled_ >= 32) {
+      const auto low = static_cast<std::uint32_t>(buffer_);
+      const char bytes[4] = {static_cast<char>(low), static_cast<char>(low >> 8), static_cast<char>(low >> 16),
+                             static_cast<char>(low >> 24)};
+      std::memcpy(out_, bytes, 4);
+      out_ += 4;
+      buffer_ >>= 32;
+      filled_ -= 32;
     }
   }
-  void Flush() {
-    if (filled_ > 0) out_ += static_cast<char>(buffer_ & 0xFF);
-    buffer_ = 0;
+  // Writes the bits left, padded to a whole byte; returns the end.
+  char* Finish() {
+    for (; filled_ > 0; filled_ -= 8) {
+      *out_++ = static_cast<char>(buffer_ & 0xFF);
+      buffer_ >>= 8;
+    }
     filled_ = 0;
+    return out_;
   }
 
  private:
-  std::string& out_;
+  char* out_;
   std::uint64_t buffer_ = 0;
   int filled_ = 0;
 };
@@ -98,9 +108,12 @@ constexpr auto kLiteralCodes = [] {
   return codes;
 }();
 constexpr Code kEndOfBlock = FixedCode(256);
-// Distance 1 is distance code 0; distance 321 is code 16 (base 257, 7 extra
-// bits holding 64). Fixed distance codes are 5 bits.
+// Distance 1 is distance code 0, distance 4 (one text cell to the left) code
+// 3; distance 321 is code 16 (base 257, 7 extra bits holding 64). Fixed
+// distance codes are 5 bits.
 constexpr std::uint32_t kDistanceByteBefore = Reversed(0, 5);
+constexpr std::size_t kCell = kCellWidth / 2;
+constexpr std::uint32_t kDistanceCellBefore = Reversed(3, 5);
 constexpr std::uint32_t kDistanceRowAbove = Reversed(16, 5) | (kAbove - 257) << 5;
 constexpr int kDistanceRowAboveBits = 5 + 7;
 
@@ -161,18 +174,24 @@ std::size_t RunLength(const std::uint8_t* data, std::size_t at, std::size_t size
   return n;
 }
 
-// The zlib stream of `data`: header, one fixed-Huffman block, Adler-32.
+// The zlib stream of `data`: header, one fixed-Huffman block, Adler-32. At
+// each byte three runs are candidates: a repeat of the byte before, a copy of
+// the text cell before (repeated characters, frame lines), a copy of the row
+// above; the longest is taken when it is worth a match.
 void Deflate(const std::uint8_t* data, std::size_t size, std::string& out) {
-  out += '\x78';  // deflate, 32 KiB window
-  out += '\x01';  // fastest, no dictionary; 0x7801 is a multiple of 31
-  BitWriter bits(out);
+  const std::size_t start = out.size();
+  out.resize(start + 2 + size * 9 / 8 + 16);  // the most fixed codes can take: 9 bits a byte
+  out[start] = '\x78';      // deflate, 32 KiB window
+  out[start + 1] = '\x01';  // fastest, no dictionary; 0x7801 is a multiple of 31
+  BitWriter bits(out.data() + start + 2);
   bits.Put(1, 1);  // the final block
   bits.Put(1, 2);  // fixed Huffman codes
   std::size_t at = 0;
   while (at < size) {
     const std::size_t before = at >= 1 ? RunLength(data, at, size, 1) : 0;
+    const std::size_t cell = at >= kCell ? RunLength(data, at, size, kCell) : 0;
     const std::size_t above = at >= kAbove ? RunLength(data, at, size, kAbove) : 0;
-    const std::size_t run = std::max(before, above);
+    const std::size_t run = std::max({before, cell, above});
     if (run < kShortestMatch) {
       const Code literal = kLiteralCodes[data[at]];
       bits.Put(literal.bits, literal.length);
@@ -181,12 +200,13 @@ void Deflate(const std::uint8_t* data, std::size_t size, std::string& out) {
     }
     const LengthCode& length = kLengthCodes[run];
     bits.Put(length.bits, length.count);
-    if (above > before) bits.Put(kDistanceRowAbove, kDistanceRowAboveBits);
-    else bits.Put(kDistanceByteBefore, 5);
+    if (run == before) bits.Put(kDistanceByteBefore, 5);
+    else if (run == cell) bits.Put(kDistanceCellBefore, 5);
+    else bits.Put(kDistanceRowAbove, kDistanceRowAboveBits);
     at += run;
   }
   bits.Put(kEndOfBlock.bits, kEndOfBlock.length);
-  bits.Flush();
+  out.resize(static_cast<std::size_t>(bits.Finish() - out.data()));
   const std::uint32_t adler = Adler32(data, size);
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(adler >> shift & 0xFF);
 }

@@ -79,6 +79,13 @@ TEST(PngWriter, MadeSurfacesReadBackExactly) {
       {"vertical stripes", [](Surface::Pixels& p) {
          for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(i % kScreenWidth / 3 % 16);
        }},
+      {"a character repeated along text rows", [&](Surface::Pixels& p) {
+         for (std::size_t i = 0; i < p.size(); ++i) {
+           const std::size_t x = i % kScreenWidth, y = i / kScreenWidth;
+           p[i] = y % 32 < 16 && (x % 8 == y % 8 || x % 8 == 7 - y % 8) ? 15 : 0;
+         }
+         p[kScreenWidth * 100 + 333] = colour();
+       }},
       {"a pattern of period three", [](Surface::Pixels& p) {
          for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(i % 3 * 5);
        }},
