@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "backends/snapshot.h"
 #include "platform/palette.h"
@@ -179,11 +180,12 @@ std::size_t RunLength(const std::uint8_t* data, std::size_t at, std::size_t size
 // the text cell before (repeated characters, frame lines), a copy of the row
 // above; the longest is taken when it is worth a match.
 void Deflate(const std::uint8_t* data, std::size_t size, std::string& out) {
-  const std::size_t start = out.size();
-  out.resize(start + 2 + size * 9 / 8 + 16);  // the most fixed codes can take: 9 bits a byte
-  out[start] = '\x78';      // deflate, 32 KiB window
-  out[start + 1] = '\x01';  // fastest, no dictionary; 0x7801 is a multiple of 31
-  BitWriter bits(out.data() + start + 2);
+  // Room for the most that fixed codes can take, 9 bits a byte, left
+  // uninitialised: only the few pages written are ever touched.
+  const std::unique_ptr<char[]> room(new char[size * 9 / 8 + 16]);
+  out += '\x78';  // deflate, 32 KiB window
+  out += '\x01';  // fastest, no dictionary; 0x7801 is a multiple of 31
+  BitWriter bits(room.get());
   bits.Put(1, 1);  // the final block
   bits.Put(1, 2);  // fixed Huffman codes
   std::size_t at = 0;
@@ -206,7 +208,7 @@ void Deflate(const std::uint8_t* data, std::size_t size, std::string& out) {
     at += run;
   }
   bits.Put(kEndOfBlock.bits, kEndOfBlock.length);
-  out.resize(static_cast<std::size_t>(bits.Finish() - out.data()));
+  out.append(room.get(), static_cast<std::size_t>(bits.Finish() - room.get()));
   const std::uint32_t adler = Adler32(data, size);
   for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(adler >> shift & 0xFF);
 }
@@ -227,7 +229,8 @@ void PutChunk(std::string& out, const char* type, const std::string& data) {
 }  // namespace
 
 std::string EncodePng(const Surface::Pixels& pixels) {
-  std::vector<std::uint8_t> packed(kRowBytes * kScreenHeight);
+  constexpr std::size_t kPackedSize = kRowBytes * kScreenHeight;
+  const std::unique_ptr<std::uint8_t[]> packed(new std::uint8_t[kPackedSize]);  // every byte written below
   for (int y = 0; y < kScreenHeight; ++y) {
     std::uint8_t* row = &packed[static_cast<std::size_t>(y) * kRowBytes];
     const std::uint8_t* p = &pixels[static_cast<std::size_t>(y) * kScreenWidth];
@@ -249,8 +252,8 @@ std::string EncodePng(const Surface::Pixels& pixels) {
     palette += static_cast<char>(rgb & 0xFF);
   }
   std::string image;
-  image.reserve(packed.size() / 4);
-  Deflate(packed.data(), packed.size(), image);
+  image.reserve(kPackedSize / 16);
+  Deflate(packed.get(), kPackedSize, image);
 
   std::string png = "\x89PNG\r\n\x1a\n";
   png.reserve(image.size() + 128);
