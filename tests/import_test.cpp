@@ -2,6 +2,7 @@
 // set to --list, the CSV layouts it reads, what it refuses (leaving the data
 // directory exactly as it was), and the MBF conversion.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -740,6 +741,23 @@ TEST_F(KillTest, AFullDiskChangesNothing) {
     EXPECT_NE(o.err.find("cannot write: No space left on device"), std::string::npos) << o.err;
     EXPECT_EQ(State(), oldState);
   }
+}
+
+// A data directory the user may not write: the run fails, saying why, and
+// every file stays as it was. The import runs as another user (nobody), since
+// root may write anywhere.
+TEST_F(KillTest, AReadOnlyDirectoryChangesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the import as another user";
+  MakeOld();
+  const auto oldState = State();
+  fs::permissions(scenario.dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                      fs::perms::others_read | fs::perms::others_exec);
+  const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+  if (Run({"--version"}, asNobody).status != 0) GTEST_SKIP() << "another user cannot run the build's executables here";
+  Outcome o = Change(asNobody);
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_NE(o.err.find("Permission denied"), std::string::npos) << o.err;
+  EXPECT_EQ(State(), oldState);
 }
 
 TEST_F(ImportTest, ConcurrentImportsAllGetIn) {
