@@ -1,0 +1,119 @@
+#include "import/data_directory.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "formats/data_set.h"
+#include "import/command_messages.h"
+
+namespace zelvora::importer {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string DefaultName(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  for (const char* extension : {".csv", ".tsv", ".txt"}) {
+    if (name.size() > 4 && Lower(name.substr(name.size() - 4)) == extension) {
+      name.resize(name.size() - 4);
+      break;
+    }
+  }
+  if (!name.empty() && name.front() == '^') name.erase(0, 1);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+std::string OpenInput(const std::string& path, File& file) {
+  if (path == "-") {
+    file = File(stdin, [](std::FILE*) { return 0; });
+    return "";
+  }
+  const std::string shown = Shown(path);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return "cannot open " + shown + ": " + std::strerror(errno);
+  file = File(f, &std::fclose);
+  struct stat st;
+  if (::fstat(::fileno(f), &st) != 0) return "cannot open " + shown + ": " + std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return shown + " is a directory; give a CSV file";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return shown + " is a device; give a CSV file";
+  return "";
+}
+
+std::string EnsureDirectory(const std::string& directory) {
+
+  struct stat st;
+  if (::stat(directory.c_str(), &st) == 0) {
+    return S_ISDIR(st.st_mode) ? "" : directory + ": not a directory";
+  }
+  if (errno != ENOENT) return directory + ": " + std::strerror(errno);
+  if (::mkdir(directory.c_str(), 0777) != 0) {
+    if (errno == EEXIST && ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "";  // made by another run
+    return "cannot create the directory " + directory + ": " + std::strerror(errno);
+  }
+
+  return "";
+}
+
+std::string LockAndRecover(const std::string& directory, DirectoryLock& lock, bool readOnly) {
+  if (std::string error = lock.Take(directory, readOnly); !error.empty()) return error;
+  std::string said;
+  if (std::string error = RecoverInterruptedChange(directory, said); !error.empty()) return error;
+  if (!said.empty()) Say(said);
+  return "";
+}
+
+std::string ReadDirectory(const std::string& directory, Directory& out) {
+  const std::string path = formats::PathIn(directory, formats::kDirectoryFile);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return "";
+  formats::DataSetNames got = formats::ReadDataSetNames(directory);
+  if (!got.error.empty()) return got.error;
+  // Keep the items after the names as they are.
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::string text;
+  if (f) {
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  DirectoryOutcome parsed = ParseDirectory(text, path);
+  if (!parsed.error.empty()) return parsed.error;
+  out = std::move(parsed.directory);
+  return "";
+}
+
+std::string CaseClash(const std::string& directory, const Directory& listed, const std::string& name) {
+  const std::string lower = Lower(name);
+  for (const std::string& other : listed.names) {
+    if (other != name && Lower(other) == lower) {
+      return "the name " + name + " differs only in case from the listed data set " + Shown(other) +
+             "; on a case-insensitive disk they are the same files. Give another name, or --name " +
+             Shown(other) + " to replace that data set";
+    }
+  }
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir) return "";
+  std::string clash;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string file = entry->d_name;
+    for (const std::string& own : {formats::HeaderFileName(name), formats::RecordFileName(name)}) {
+      if (file != own && Lower(file) == Lower(own)) clash = file;
+    }
+  }
+  ::closedir(dir);
+  if (!clash.empty()) {
+    return "the name " + name + " differs only in case from the file " + Shown(clash) + " in " + directory +
+           "; on a case-insensitive disk they are the same file. Give another name";
+  }
+  return "";
+}
+
+}  // namespace zelvora::importer

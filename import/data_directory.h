@@ -1,0 +1,43 @@
+// What every zelvora-import command does with a data directory and its input
+// files before it reads or changes anything: make the directory, take its lock
+// and put right an interrupted change, read its directory file, refuse a name
+// that clashes in case, and open a CSV file safely.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "import/data_set_files.h"
+#include "import/file_transaction.h"
+
+namespace zelvora::importer {
+
+std::string Lower(std::string text);
+
+// The data-set name a file gives: its name without .csv, .tsv or .txt and a
+// leading ^, in upper case.
+std::string DefaultName(const std::string& path);
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// Opens a CSV file (or standard input for "-"); refuses directories and
+// devices. Returns "" or the message.
+std::string OpenInput(const std::string& path, File& file);
+
+// A directory that does not exist yet is made (its parent must exist).
+std::string EnsureDirectory(const std::string& directory);
+
+// Takes the lock of `directory` and puts right an interrupted change, saying
+// which it did.
+std::string LockAndRecover(const std::string& directory, DirectoryLock& lock, bool readOnly);
+
+// The listed data sets of `directory`, from its BASENAME (none when there is
+// no BASENAME).
+std::string ReadDirectory(const std::string& directory, Directory& out);
+
+// Refuses a name that differs only in case from a listed data set or from
+// the files in the directory: on a case-insensitive disk they are one.
+std::string CaseClash(const std::string& directory, const Directory& listed, const std::string& name);
+
+}  // namespace zelvora::importer

@@ -1,0 +1,78 @@
+#include "import/list_data_sets.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "formats/data_set.h"
+#include "formats/stored_dates.h"
+#include "import/command_messages.h"
+#include "import/data_directory.h"
+#include "import/data_set_files.h"
+
+namespace zelvora::importer {
+namespace {
+
+std::string Real(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
+  return text;
+}
+
+}  // namespace
+
+int ListDataSets(const std::string& directory) {
+  DirectoryLock lock;
+  if (std::string error = LockAndRecover(directory, lock, true); !error.empty()) return Failed(error);
+  formats::DataSetNames listed = formats::ReadDataSetNames(directory);
+  if (!listed.error.empty()) return Failed(listed.error);
+  size_t width = 4;
+  for (const std::string& name : listed.names) width = std::max(width, Shown(name).size());
+  const int w = static_cast<int>(width);
+  std::printf("%-4s %-*s %6s %7s %-13s %-10s %-10s %12s %12s\n", "no.", w, "name", "fields", "records",
+              "start..end", "first", "last", "lowest", "highest");
+  int status = 0;
+  int number = 0;
+  for (const std::string& name : listed.names) {
+    ++number;
+    const formats::DataSetOutcome got = formats::ReadDataSet(directory, name);
+    const formats::DataSet& set = got.set;
+    const std::string shownName = Shown(name);
+    if (!set.records.empty()) {
+      float lowest = set.records.front().low, highest = set.records.front().high;
+      for (const formats::DataRecord& r : set.records) {
+        lowest = std::min(lowest, r.low);
+        highest = std::max(highest, r.high);
+      }
+      const std::string range = "2.." + std::to_string(set.records.back().number);
+      std::printf("%-4d %-*s %6s %7d %-13s %-10s %-10s %12.7g %12.7g\n", number, w, shownName.c_str(),
+                  Real(set.fieldsPerRecord).c_str(), set.count, range.c_str(),
+                  formats::IsoDateText(set.records.front().date).c_str(),
+                  formats::IsoDateText(set.records.back().date).c_str(), static_cast<double>(lowest),
+                  static_cast<double>(highest));
+    } else {
+      std::printf("%-4d %-*s %6s %7d %-13s %-10s %-10s %12s %12s\n", number, w, shownName.c_str(),
+                  Real(set.fieldsPerRecord).c_str(), set.count, "-", "-", "-", "-", "-");
+    }
+    for (const std::string& p : got.problems) std::printf("     problem: %s\n", Shown(p).c_str());
+    if (!got.problems.empty()) status = kFailed;
+  }
+  return status;
+}
+
+int ListDates(const std::string& directory, const std::string& name) {
+  if (std::string why = CheckDataSetName(name); !why.empty()) return Usage(Shown(name) + ": " + why);
+  DirectoryLock lock;
+  if (std::string error = LockAndRecover(directory, lock, true); !error.empty()) return Failed(error);
+  const formats::DataSetOutcome got = formats::ReadDataSet(directory, name);
+  for (const formats::DataRecord& r : got.set.records) {
+    if (r.date != 0) {
+      std::printf("%d %s\n", r.number, formats::IsoDateText(r.date).c_str());
+    } else {
+      std::printf("%d - (stored %s)\n", r.number, formats::StoredDateText(r.storedDate).c_str());
+    }
+  }
+  for (const std::string& p : got.problems) Say(Shown(p));
+  return got.problems.empty() ? 0 : kFailed;
+}
+
+}  // namespace zelvora::importer
