@@ -1,0 +1,222 @@
+// The whole zelvora-backtest run over parsed options: read the data sets and
+// their ranges, sweep or walk forward, then print the table and write the
+// files asked for, each whole or not at all.
+#include "backtest/run_backtest.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backtest/csv_output.h"
+#include "backtest/data_range.h"
+#include "backtest/heat_map.h"
+#include "backtest/options.h"
+#include "backtest/output_file.h"
+#include "backtest/progress.h"
+#include "backtest/ranking.h"
+#include "backtest/simd_lanes.h"
+#include "backtest/sweep.h"
+#include "backtest/trade_list.h"
+#include "backtest/walk_forward.h"
+#include "formats/data_set.h"
+#include "formats/stored_dates.h"
+
+namespace zelvora::backtest {
+namespace {
+
+constexpr int kDataError = 1;
+constexpr int kUsageError = 2;
+constexpr int kInterrupted = 130;
+
+int Fail(int status, const std::string& message) {
+  std::fprintf(stderr, "zelvora-backtest: %s\n", message.c_str());
+  return status;
+}
+
+// A data set with its range, checked before any work starts.
+struct Job {
+  PriceHistory history;
+  std::int32_t from = 0, to = 0;
+  std::vector<ComboResult> best;  // best first
+};
+
+std::string RangeText(const Job& job) {
+  return job.history.name + " records " + std::to_string(job.from) + "-" + std::to_string(job.to) +
+         " (" + formats::IsoDateText(job.history.Date(job.from)) + " to " +
+         formats::IsoDateText(job.history.Date(job.to)) + ")";
+}
+
+// Reads the names and every data set with its range; 0 or an exit status.
+int PrepareJobs(const Options& o, std::vector<Job>& jobs) {
+  std::string directory = o.dataDirectory;
+  if (!o.dataGiven && !DefaultDataDirectory(directory)) {
+    return Fail(kDataError, "no --data given and no DEFAULT.PTH here to name the data directory");
+  }
+  const formats::DataSetNames listed = formats::ReadDataSetNames(directory);
+  if (!listed.error.empty()) return Fail(kDataError, listed.error);
+  std::vector<std::string> names = o.all ? listed.names : o.names;
+  if (names.empty()) return Fail(kDataError, formats::PathIn(directory, "BASENAME") + " lists no data sets");
+  for (const std::string& name : names) {
+    if (std::find(listed.names.begin(), listed.names.end(), name) == listed.names.end()) {
+      std::string known;
+      for (const std::string& n : listed.names) known += (known.empty() ? "" : ", ") + n;
+      return Fail(kDataError, name + " is not listed in " + formats::PathIn(directory, "BASENAME") +
+                                  " (it lists " + known + ")");
+    }
+    Job job;
+    std::string error;
+    if (!LoadPriceHistory(directory, name, job.history, error) ||
+        !ResolveRange(job.history, o.range, job.from, job.to, error)) {
+      return Fail(kDataError, error);
+    }
+    jobs.push_back(std::move(job));
+  }
+  return 0;
+}
+
+// A buffer of CSV rows written to the file in large pieces.
+class CsvWriter {
+ public:
+  explicit CsvWriter(OutputFile* file) : file_(file) {}
+  void Add(const std::string& dataSet, std::int32_t from, std::int32_t to, const ComboResult& r) {
+    if (file_ == nullptr) return;
+    AppendCsvRow(buffer_, dataSet, from, to, r);
+    if (buffer_.size() > (1u << 20)) Flush();
+  }
+  void Flush() {
+    if (file_ != nullptr) file_->Write(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  OutputFile* file_;
+  std::string buffer_;
+};
+
+// Fault injection for the tests: ZELVORA_BACKTEST_INTERRUPT_AFTER=N sends this
+// process a SIGINT once N combinations are done, as Ctrl-C would.
+std::uint64_t InterruptAfter() {
+  const char* value = std::getenv("ZELVORA_BACKTEST_INTERRUPT_AFTER");
+  return value == nullptr ? 0 : std::strtoull(value, nullptr, 10);
+}
+
+}  // namespace
+
+int RunBacktest(const Options& o) {
+  std::vector<Job> jobs;
+  if (const int status = PrepareJobs(o, jobs); status != 0) return status;
+  if (!o.heatmapPath.empty() && jobs.size() != 1) {
+    return Fail(kUsageError, "--heatmap draws one data set; name one");
+  }
+  const unsigned threads = o.threads != 0 ? o.threads : std::max(1u, std::thread::hardware_concurrency());
+  CatchInterrupts();
+  const std::atomic<bool>& stop = Interrupted();
+
+  OutputFile csvFile, tradesFile;
+  std::string error;
+  if (!o.csvPath.empty()) {
+    if (!csvFile.Open(o.csvPath, error)) return Fail(kDataError, error);
+    csvFile.Write(std::string(kCsvHeader) + "\n");
+  }
+  if (!o.tradesPath.empty() && !tradesFile.Open(o.tradesPath, error)) return Fail(kDataError, error);
+
+  std::uint64_t begin = 0, end = 0;
+  ShareOf(o.grid.Size(), o.shard, o.shards, begin, end);
+
+  // Walk-forward: its own table per data set.
+  if (o.train != 0) {
+    std::uint64_t total = 0;
+    for (const Job& job : jobs) {
+      total += WalkForwardSegmentCount(job.from, job.to, o.train, o.test) * o.grid.Size();
+    }
+    Progress progress(total, "walk-forward");
+    for (Job& job : jobs) {
+      std::vector<WalkForwardSegment> segments;
+      if (!RunWalkForward(job.history, job.from, job.to, o.train, o.test, o.grid, threads, &stop,
+                          segments, [&](std::uint64_t done) { progress.Advance(done); })) {
+        progress.Finish();
+        return Fail(kInterrupted, "interrupted; nothing written");
+      }
+      progress.Finish();
+      if (segments.empty()) {
+        return Fail(kDataError, RangeText(job) + " has no day left after a training range of " +
+                                    std::to_string(o.train) + " days");
+      }
+      std::printf("%s, walk-forward %d:%d\n%s", RangeText(job).c_str(), o.train, o.test,
+                  FormatWalkForward(job.history, segments).c_str());
+    }
+    return 0;
+  }
+
+  const std::uint64_t interruptAfter = InterruptAfter();
+  std::uint64_t done = 0;
+  const bool heatMapWanted = !o.heatmapPath.empty();
+  HeatMap heatMap(o.grid, o.axisA, o.axisB);
+  CsvWriter csv(csvFile.isOpen() ? &csvFile : nullptr);
+  Progress progress((end - begin) * jobs.size(), "sweep");
+  // One data set: the top K. Several: the best of each, or the top K with --top.
+  const std::size_t keep = jobs.size() == 1 || o.topGiven ? o.top : 1;
+  for (Job& job : jobs) {
+    const auto started = std::chrono::steady_clock::now();
+    const PreparedDays days = PrepareDays(job.history.closes, job.history.first, job.from, job.to);
+    TopK top(std::max<std::size_t>(keep, 1));
+    SweepOptions options;
+    options.threads = threads;
+    options.begin = begin;
+    options.end = end;
+    options.stop = &stop;
+    const bool finished = Sweep(days, o.grid, options, [&](std::span<const ComboResult> rows) {
+      for (const ComboResult& r : rows) {
+        top.Offer(r);
+        csv.Add(job.history.name, job.from, job.to, r);
+        if (heatMapWanted) heatMap.Offer(r);
+      }
+      progress.Advance(rows.size());
+      done += rows.size();
+      if (interruptAfter != 0 && done >= interruptAfter) std::raise(SIGINT);
+    });
+    if (!finished) {
+      progress.Finish();
+      return Fail(kInterrupted, "interrupted; no output file written");
+    }
+    job.best = top.Sorted();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    progress.Finish();
+    std::fprintf(stderr, "zelvora-backtest: %s: %llu combinations in %.3f s (%s, %u threads)\n",
+                 RangeText(job).c_str(), static_cast<unsigned long long>(end - begin), seconds,
+                 LaneTargetName(), threads);
+  }
+  csv.Flush();
+
+  std::vector<TableRow> rows;
+  for (const Job& job : jobs) {
+    for (const ComboResult& r : job.best) rows.push_back({job.history.name, job.from, job.to, r});
+  }
+  std::fputs(FormatTable(rows).c_str(), stdout);
+
+  if (tradesFile.isOpen()) {
+    std::string text = std::string(kTradesHeader) + "\n";
+    for (const Job& job : jobs) {
+      if (job.best.empty()) continue;
+      const ComboResult& b = job.best.front();
+      AppendTradeRows(text, job.history, b.x, b.y, b.z,
+                      ListTrades(job.history, job.from, job.to, b.x, b.y, b.z));
+    }
+    tradesFile.Write(text);
+    if (!tradesFile.Commit(error)) return Fail(kDataError, error);
+  }
+  if (heatMapWanted && !heatMap.WritePng(o.heatmapPath, RangeText(jobs.front()), error)) {
+    return Fail(kDataError, error);
+  }
+  if (csvFile.isOpen() && !csvFile.Commit(error)) return Fail(kDataError, error);
+  return 0;
+}
+
+}  // namespace zelvora::backtest
+
