@@ -8,6 +8,25 @@
 
 namespace zelvora::backtest {
 
+namespace {
+
+// The trade that ends (or, when `open`, is valued) at `day`, entered where the
+// engine's state says.
+Trade TradeUntil(const BreakoutRules& rules, const PriceHistory& history, std::int32_t day,
+                 std::int16_t direction, float profit, bool open) {
+  Trade t;
+  t.direction = direction;
+  t.open = open;
+  t.entryRecord = rules.state().entryDay;
+  t.entryClose = rules.state().entryPrice;
+  t.exitRecord = day;
+  t.exitClose = history.Close(day);
+  t.profit = profit;
+  return t;
+}
+
+}  // namespace
+
 std::vector<Trade> ListTrades(const PriceHistory& history, std::int32_t from, std::int32_t to,
                               float x, float y, float z) {
   const std::span<const float> closes(history.closes.data(),
@@ -22,28 +41,11 @@ std::vector<Trade> ListTrades(const PriceHistory& history, std::int32_t from, st
   for (std::int32_t day = from + 1; day <= to; ++day) {
     const DayOutcome outcome = rules.StepDay(day);
     if (outcome.closed != 0) {
-      Trade t;
-      t.direction = outcome.closed;
-      t.entryRecord = rules.state().entryDay;
-      t.entryClose = rules.state().entryPrice;
-      t.exitRecord = day;
-      t.exitClose = history.Close(day);
-      t.profit = outcome.tradeProfit;
-      trades.push_back(t);
+      trades.push_back(TradeUntil(rules, history, day, outcome.closed, outcome.tradeProfit, false));
     }
   }
   const OpenPosition open = rules.FinishRun();
-  if (open.position != 0) {
-    Trade t;
-    t.direction = open.position;
-    t.open = true;
-    t.entryRecord = rules.state().entryDay;
-    t.entryClose = rules.state().entryPrice;
-    t.exitRecord = to;
-    t.exitClose = history.Close(to);
-    t.profit = open.openProfit;
-    trades.push_back(t);
-  }
+  if (open.position != 0) trades.push_back(TradeUntil(rules, history, to, open.position, open.openProfit, true));
   return trades;
 }
 
