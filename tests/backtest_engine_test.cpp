@@ -132,7 +132,7 @@ TEST(SimdLanes, BitIdenticalToTheEngineOnRandomGridsAndClosesOnEveryInstructionS
 }
 
 // ZELVORA_LANES_ROUNDS (default 40) and ZELVORA_LANES_SEED (default
-// 20261212) make longer runs with other data for TESTING.md's long runs.
+// 20261212) make the longer runs that docs/testing.md describes.
 int EnvOr(const char* name, int fallback) {
   const char* value = std::getenv(name);
   return value == nullptr ? fallback : std::atoi(value);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The folders depend downwards only, in the order the README's Layout section
-# draws: an #include "folder/..." may name the file's own folder or a folder of
-# a lower rank, never one of the same rank or above. The one exception the
+# The folders depend downwards only, in the order the Layout drawing of
+# docs/development.md shows: an #include "folder/..." may name the file's own
+# folder or a folder of a lower rank, never one of the same rank or above. The one exception the
 # drawing shows: backtest/ takes the break-out engine (trading/breakout_rules.h)
 # and nothing else of trading/.
 # Usage: layering.sh BUILD_DIR SOURCE_DIR
@@ -21,6 +21,15 @@ declare -A rank=(
 
 status=0
 cd "$src"
+# The ranks below are read off the drawing; a folder it no longer shows means
+# the two have parted.
+drawing=$(awk '/^## Layout/ { layout = 1 } layout && /^```/ { if (inside) exit; inside = 1; next } inside' docs/development.md)
+for folder in "${!rank[@]}"; do
+  if ! grep -qE "(^|[ │├─▼])$folder/ " <<<"$drawing"; then
+    echo "docs/development.md: the Layout drawing does not show $folder/"
+    status=1
+  fi
+done
 for folder in "${!rank[@]}"; do
   [ -d "$folder" ] || continue
   while IFS=: read -r file line target; do
