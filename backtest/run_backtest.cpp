@@ -21,6 +21,7 @@
 #include "backtest/ranking.h"
 #include "backtest/simd_lanes.h"
 #include "backtest/sweep.h"
+#include "backtest/sweep_results.h"
 #include "backtest/trade_list.h"
 #include "backtest/walk_forward.h"
 #include "formats/data_set.h"
@@ -45,11 +46,11 @@ struct Job {
   std::vector<ComboResult> best;  // best first
 };
 
-std::string RangeText(const Job& job) {
-  return job.history.name + " records " + std::to_string(job.from) + "-" + std::to_string(job.to) +
-         " (" + formats::IsoDateText(job.history.Date(job.from)) + " to " +
-         formats::IsoDateText(job.history.Date(job.to)) + ")";
+SetRange SetRangeOf(const Job& job) {
+  return {job.history.name, job.from, job.to, job.history.Date(job.from), job.history.Date(job.to)};
 }
+
+std::string RangeText(const Job& job) { return RangeText(SetRangeOf(job)); }
 
 // Reads the names and every data set with its range; 0 or an exit status.
 int PrepareJobs(const Options& o, std::vector<Job>& jobs) {
@@ -79,25 +80,6 @@ int PrepareJobs(const Options& o, std::vector<Job>& jobs) {
   return 0;
 }
 
-// A buffer of CSV rows written to the file in large pieces.
-class CsvWriter {
- public:
-  explicit CsvWriter(OutputFile* file) : file_(file) {}
-  void Add(const std::string& dataSet, std::int32_t from, std::int32_t to, const ComboResult& r) {
-    if (file_ == nullptr) return;
-    AppendCsvRow(buffer_, dataSet, from, to, r);
-    if (buffer_.size() > (1u << 20)) Flush();
-  }
-  void Flush() {
-    if (file_ != nullptr) file_->Write(buffer_);
-    buffer_.clear();
-  }
-
- private:
-  OutputFile* file_;
-  std::string buffer_;
-};
-
 // Fault injection for the tests: ZELVORA_BACKTEST_INTERRUPT_AFTER=N sends this
 // process a SIGINT once N combinations are done, as Ctrl-C would.
 std::uint64_t InterruptAfter() {
@@ -117,12 +99,8 @@ int RunBacktest(const Options& o) {
   CatchInterrupts();
   const std::atomic<bool>& stop = Interrupted();
 
-  OutputFile csvFile, tradesFile;
+  OutputFile tradesFile;
   std::string error;
-  if (!o.csvPath.empty()) {
-    if (!csvFile.Open(o.csvPath, error)) return Fail(kDataError, error);
-    csvFile.Write(std::string(kCsvHeader) + "\n");
-  }
   if (!o.tradesPath.empty() && !tradesFile.Open(o.tradesPath, error)) return Fail(kDataError, error);
 
   std::uint64_t begin = 0, end = 0;
@@ -155,27 +133,22 @@ int RunBacktest(const Options& o) {
 
   const std::uint64_t interruptAfter = InterruptAfter();
   std::uint64_t done = 0;
-  const bool heatMapWanted = !o.heatmapPath.empty();
-  HeatMap heatMap(o.grid, o.axisA, o.axisB);
-  CsvWriter csv(csvFile.isOpen() ? &csvFile : nullptr);
+  std::vector<SetRange> sets;
+  for (const Job& job : jobs) sets.push_back(SetRangeOf(job));
+  SweepResults results(o, std::move(sets), TableRowsPerSet(o, jobs.size()));
+  if (!results.OpenCsv(error)) return Fail(kDataError, error);
   Progress progress((end - begin) * jobs.size(), "sweep");
-  // One data set: the top K. Several: the best of each, or the top K with --top.
-  const std::size_t keep = jobs.size() == 1 || o.topGiven ? o.top : 1;
-  for (Job& job : jobs) {
+  for (std::size_t s = 0; s < jobs.size(); ++s) {
+    Job& job = jobs[s];
     const auto started = std::chrono::steady_clock::now();
     const PreparedDays days = PrepareDays(job.history.closes, job.history.first, job.from, job.to);
-    TopK top(std::max<std::size_t>(keep, 1));
     SweepOptions options;
     options.threads = threads;
     options.begin = begin;
     options.end = end;
     options.stop = &stop;
     const bool finished = Sweep(days, o.grid, options, [&](std::span<const ComboResult> rows) {
-      for (const ComboResult& r : rows) {
-        top.Offer(r);
-        csv.Add(job.history.name, job.from, job.to, r);
-        if (heatMapWanted) heatMap.Offer(r);
-      }
+      for (const ComboResult& r : rows) results.Offer(s, r);
       progress.Advance(rows.size());
       done += rows.size();
       if (interruptAfter != 0 && done >= interruptAfter) std::raise(SIGINT);
@@ -184,7 +157,7 @@ int RunBacktest(const Options& o) {
       progress.Finish();
       return Fail(kInterrupted, "interrupted; no output file written");
     }
-    job.best = top.Sorted();
+    job.best = results.Best(s);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     progress.Finish();
@@ -192,13 +165,7 @@ int RunBacktest(const Options& o) {
                  RangeText(job).c_str(), static_cast<unsigned long long>(end - begin), seconds,
                  LaneTargetName(), threads);
   }
-  csv.Flush();
-
-  std::vector<TableRow> rows;
-  for (const Job& job : jobs) {
-    for (const ComboResult& r : job.best) rows.push_back({job.history.name, job.from, job.to, r});
-  }
-  std::fputs(FormatTable(rows).c_str(), stdout);
+  std::fputs(results.Table().c_str(), stdout);
 
   if (tradesFile.isOpen()) {
     std::string text = std::string(kTradesHeader) + "\n";
@@ -211,10 +178,7 @@ int RunBacktest(const Options& o) {
     tradesFile.Write(text);
     if (!tradesFile.Commit(error)) return Fail(kDataError, error);
   }
-  if (heatMapWanted && !heatMap.WritePng(o.heatmapPath, RangeText(jobs.front()), error)) {
-    return Fail(kDataError, error);
-  }
-  if (csvFile.isOpen() && !csvFile.Commit(error)) return Fail(kDataError, error);
+  if (!results.WriteFiles(error)) return Fail(kDataError, error);
   return 0;
 }
 
