@@ -32,13 +32,15 @@ PreparedDays PrepareDays(std::span<const float> closes, std::int32_t first, std:
                          std::int32_t to);
 
 // Runs combinations (x[i], y[i], z[i]), i < count, over `days` and fills
-// out[i] (its x, y, z and figures; not its index).
+// out[i] (its x, y, z and figures; not its index), each closed trade costed
+// and expressed as `costs` says.
 void RunLanes(const PreparedDays& days, const float* x, const float* y, const float* z,
-              std::size_t count, ComboResult* out);
+              std::size_t count, ComboResult* out, const TradeCosts& costs = {});
 
-// The same through the engine itself, one combination at a time.
+// The same through the engine itself, one combination at a time: the
+// reference the lanes match bit for bit.
 ComboResult RunEngine(std::span<const float> closes, std::int32_t first, std::int32_t from,
-                      std::int32_t to, float x, float y, float z);
+                      std::int32_t to, float x, float y, float z, const TradeCosts& costs = {});
 
 // The instruction set RunLanes uses on this machine, e.g. "AVX2".
 const char* LaneTargetName();

@@ -21,8 +21,8 @@ std::uint64_t ChunkSize(const PreparedDays& days) {
   return size / 32 * 32;
 }
 
-void RunChunk(const PreparedDays& days, const Grid& grid, std::uint64_t begin, std::uint64_t end,
-              std::vector<ComboResult>& out) {
+void RunChunk(const PreparedDays& days, const Grid& grid, const TradeCosts& costs,
+              std::uint64_t begin, std::uint64_t end, std::vector<ComboResult>& out) {
   const std::size_t count = static_cast<std::size_t>(end - begin);
   std::vector<float> x(count), y(count), z(count);
   // The axes' places, counted on rather than divided out for each combination.
@@ -42,7 +42,7 @@ void RunChunk(const PreparedDays& days, const Grid& grid, std::uint64_t begin, s
     }
   }
   out.resize(count);
-  RunLanes(days, x.data(), y.data(), z.data(), count, out.data());
+  RunLanes(days, x.data(), y.data(), z.data(), count, out.data(), costs);
   for (std::size_t i = 0; i < count; ++i) out[i].index = begin + i;
 }
 
@@ -81,7 +81,7 @@ class OrderedSweep {
         if (aborted_) return;
       }
       const std::uint64_t begin = options_.begin + chunk * chunkSize_;
-      RunChunk(days_, grid_, begin, std::min(begin + chunkSize_, options_.end), rows);
+      RunChunk(days_, grid_, options_.costs, begin, std::min(begin + chunkSize_, options_.end), rows);
       HandIn(chunk, std::move(rows));
       rows = {};
     }

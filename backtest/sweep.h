@@ -21,6 +21,7 @@ struct SweepOptions {
   std::uint64_t begin = 0;  // the share of the grid: combinations begin..end - 1
   std::uint64_t end = 0;
   const std::atomic<bool>* stop = nullptr;  // set (e.g. by Ctrl-C) to stop early
+  TradeCosts costs;  // what each closed trade costs, and percent figures
 };
 
 // Receives the results of consecutive combinations, in grid order.

@@ -18,6 +18,7 @@
 #include "backtest/simd_lanes.h"
 #include "backtest/sweep.h"
 #include "platform/numbers.h"
+#include "trading/breakout_rules.h"
 
 namespace zelvora::backtest {
 namespace {
@@ -115,6 +116,12 @@ void ExpectSame(const ComboResult& lanes, const ComboResult& engine, const std::
   EXPECT_EQ(Bits(lanes.shortProfit), Bits(engine.shortProfit)) << where;
   EXPECT_EQ(lanes.openPosition, engine.openPosition) << where;
   EXPECT_EQ(Bits(lanes.openProfit), Bits(engine.openProfit)) << where;
+  EXPECT_EQ(lanes.wins, engine.wins) << where;
+  EXPECT_EQ(Bits(lanes.maxDrawdown), Bits(engine.maxDrawdown)) << where;
+  EXPECT_EQ(Bits(lanes.equityDrawdown), Bits(engine.equityDrawdown)) << where;
+  EXPECT_EQ(lanes.daysInMarket, engine.daysInMarket) << where;
+  EXPECT_EQ(Bits(lanes.grossProfit), Bits(engine.grossProfit)) << where;
+  EXPECT_EQ(Bits(lanes.grossLoss), Bits(engine.grossLoss)) << where;
 }
 
 void CompareWithEngine();
@@ -154,12 +161,18 @@ void CompareWithEngine() {
       y[i] = RandomParam(random, {0.0f, 50.0f, 100.0f, -10.0f}, -20.0f, 150.0f);
       z[i] = RandomParam(random, {0.0f, 100.0f, 150.0f, -5.0f, 10.0f}, -10.0f, 250.0f);
     }
+    // No cost (the summary's own figures), costs that turn small gains into
+    // losses, and percent figures, entries at a close of 0 included.
+    TradeCosts costs;
+    costs.cost = round % 4 == 0 ? 0.0f : RandomParam(random, {0.0f, 0.5f, -0.25f}, 0.0f, 3.0f);
+    costs.percent = round % 3 == 1;
     std::vector<ComboResult> lanes(count);
-    RunLanes(days, x.data(), y.data(), z.data(), count, lanes.data());
+    RunLanes(days, x.data(), y.data(), z.data(), count, lanes.data(), costs);
     for (std::size_t i = 0; i < count; ++i) {
-      const ComboResult engine = RunEngine(closes, first, from, to, x[i], y[i], z[i]);
+      const ComboResult engine = RunEngine(closes, first, from, to, x[i], y[i], z[i], costs);
       ExpectSame(lanes[i], engine,
-                 "round " + std::to_string(round) + " combination " + std::to_string(i));
+                 "round " + std::to_string(round) + " combination " + std::to_string(i) +
+                     " cost " + std::to_string(costs.cost) + (costs.percent ? " percent" : ""));
     }
   }
 }
@@ -183,6 +196,83 @@ TEST(SimdLanes, WorkedExample) {
   EXPECT_EQ(r[2].longTrades, 1);
   EXPECT_EQ(r[2].openPosition, -1);
   EXPECT_EQ(r[2].openProfit, 0.0f);
+}
+
+// The figures beside the summary, worked by hand, through the engine and the
+// lanes alike. X 2, Y 10, Z 0 over closes 100 103 106 105 101 97 99 99 96 98
+// 101 102: a long 103 -> 105 (+2), a short 101 -> 99 (+2), a short 96 -> 98
+// (-2), then a long from 101 open at 102 (+1). Closed totals 2, 4, 2; equity
+// after each day 0 3 2 2 6 4 4 4 2 2 3; in the market on 7 days.
+TEST(RunFigures, WinsDrawdownsDaysAndGrossFiguresWithCostsAndPercent) {
+  struct Expected {
+    int wins, daysInMarket;
+    float longProfit, shortProfit, openProfit, maxDrawdown, equityDrawdown, grossProfit,
+        grossLoss;
+  };
+  struct Case {
+    std::string what;
+    std::vector<float> closes;
+    TradeCosts costs;
+    Expected expected;
+  };
+  const std::vector<float> three = {100, 103, 106, 105, 101, 97, 99, 99, 96, 98, 101, 102};
+  const std::vector<Case> cases = {
+      {"no cost", three, {}, {2, 7, 2.0f, 0.0f, 1.0f, 2.0f, 4.0f, 4.0f, 2.0f}},
+      // Trades 1.5, 1.5, -2.5: totals 1.5, 3, 0.5; equity falls from 5.5 to
+      // 0.5. The open position bears no cost.
+      {"cost 0.5", three, {0.5f, false}, {2, 7, 1.5f, -1.0f, 1.0f, 2.5f, 5.0f, 3.0f, 2.5f}},
+      // A cost above every gain: three losses.
+      {"cost 3", three, {3.0f, false}, {0, 7, -1.0f, -6.0f, 1.0f, 7.0f, 10.0f, 0.0f, 7.0f}},
+      // Each trade in percent of its entry: 200/103, 200/101, -200/96, and
+      // the open long 100/101. Equity peaks at 200/103 + 400/101 on the
+      // second short's best day and falls to the third trade's total.
+      {"percent", three, {0.0f, true},
+       {2, 7, 1.9417476f, -0.10313523f, 0.990099f, 2.0833333f, 4.0635313f, 3.9219456f,
+        2.0833333f}},
+      // An entry at a close of 0 is worth 0 percent: neither won nor lost.
+      {"entry at 0", {100, 0, 5}, {0.0f, false}, {0, 1, 0.0f, -5.0f, 0.0f, 5.0f, 5.0f, 0.0f, 5.0f}},
+      {"entry at 0, percent", {100, 0, 5}, {0.0f, true},
+       {0, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    const auto last = static_cast<std::int32_t>(c.closes.size()) - 1;
+    const PreparedDays days = PrepareDays(c.closes, 0, 0, last);
+    const float x = 2.0f, y = 10.0f, z = 0.0f;
+    ComboResult lanes;
+    RunLanes(days, &x, &y, &z, 1, &lanes, c.costs);
+    const ComboResult engine = RunEngine(c.closes, 0, 0, last, x, y, z, c.costs);
+    ExpectSame(lanes, engine, c.what);
+    const Expected& e = c.expected;
+    EXPECT_EQ(engine.wins, e.wins) << c.what;
+    EXPECT_EQ(engine.daysInMarket, e.daysInMarket) << c.what;
+    EXPECT_FLOAT_EQ(engine.longProfit, e.longProfit) << c.what;
+    EXPECT_FLOAT_EQ(engine.shortProfit, e.shortProfit) << c.what;
+    EXPECT_FLOAT_EQ(engine.openProfit, e.openProfit) << c.what;
+    EXPECT_FLOAT_EQ(engine.maxDrawdown, e.maxDrawdown) << c.what;
+    EXPECT_FLOAT_EQ(engine.equityDrawdown, e.equityDrawdown) << c.what;
+    EXPECT_FLOAT_EQ(engine.grossProfit, e.grossProfit) << c.what;
+    EXPECT_FLOAT_EQ(engine.grossLoss, e.grossLoss) << c.what;
+  }
+}
+
+// A cost of 0 leaves the summary's figures exactly the engine's own tally.
+TEST(RunFigures, NoCostKeepsTheEnginesSumsBitForBit) {
+  std::mt19937 random(11);
+  const std::vector<float> closes = RandomCloses(random, 300);
+  for (const float x : {0.0f, 0.5f, 2.0f}) {
+    BreakoutRules rules(closes, 0);
+    BreakoutParams params;
+    params.X = x;
+    params.Y = 30.0f;
+    params.Z = 2.0f;
+    rules.StartRun(params);
+    for (std::int32_t day = 1; day < 300; ++day) rules.StepDay(day);
+    const ComboResult r = RunEngine(closes, 0, 0, 299, x, 30.0f, 2.0f, TradeCosts{0.0f, false});
+    EXPECT_EQ(Bits(r.longProfit), Bits(rules.tally().longProfit)) << x;
+    EXPECT_EQ(Bits(r.shortProfit), Bits(rules.tally().shortProfit)) << x;
+    EXPECT_EQ(r.Trades(), rules.tally().longCount + rules.tally().shortCount) << x;
+    EXPECT_EQ(Bits(r.openProfit), Bits(rules.FinishRun().openProfit)) << x;
+  }
 }
 
 TEST(Sweep, DeliversEveryCombinationInGridOrderOnAnyNumberOfThreads) {
