@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/text_items.h"
 
 namespace zelvora {
@@ -85,71 +86,16 @@ class RealDiskImpl : public Disk {
     return true;
   }
 
-  // A temporary file beside the target, flushed to the disk, then renamed over
-  // it: a crash or a full disk at any moment leaves the old content or the new.
+  // Through a temporary file beside the target: a crash or a full disk at
+  // any moment leaves the old content or the new. The rule is shown only the
+  // reason, as for every other failure.
   bool Replace(const std::string& path, std::string_view content, std::string& why) override {
-    std::string target = path;
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {  // a symbolic link is written through
-      target = resolved;
-      std::free(resolved);
-    }
-    std::string temporary = target + ".new-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-      why = std::strerror(errno);
-      return false;
-    }
-    const auto fail = [&](int error) {
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      why = std::strerror(error);
-      return false;
-    };
-    struct stat info {};
-    const mode_t mode = ::stat(target.c_str(), &info) == 0 ? info.st_mode & 07777 : 0666 & ~CurrentUmask();
-    if (::fchmod(fd, mode) != 0) return fail(errno);
-    for (std::size_t done = 0; done < content.size();) {
-      const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return fail(n < 0 ? errno : EIO);
-      done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-      const int error = errno;
-      ::unlink(temporary.c_str());
-      why = std::strerror(error);
-      return false;
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-      const int error = errno;
-      ::unlink(temporary.c_str());
-      why = std::strerror(error);
-      return false;
-    }
-    SyncDirectoryOf(target);
-    return true;
-  }
-
- private:
-  static mode_t CurrentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-  }
-
-  // Makes the rename itself durable; a directory that cannot be synced
-  // (some file systems refuse) still holds the new file.
-  static void SyncDirectoryOf(const std::string& target) {
-    const std::size_t slash = target.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    const Status replaced = ReplaceFile(path, content);
+    if (replaced.ok()) return true;
+    why = replaced.systemError() != 0 ? std::strerror(replaced.systemError()) : replaced.message();
+    return false;
   }
 };
-
 
 }  // namespace
 
@@ -263,18 +209,13 @@ void Files::ReadRecord(std::int32_t k) {
 
 std::int16_t Files::RecordInteger() const {
   if (record_.size() < 2) return 0;
-  const auto lo = static_cast<std::uint8_t>(record_[0]), hi = static_cast<std::uint8_t>(record_[1]);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | hi << 8));
+  return static_cast<std::int16_t>(LoadLe16({record_.data(), record_.size()}, 0));
 }
 
 float Files::RecordReal(std::int32_t field) const {
   const std::int64_t start = 4 * static_cast<std::int64_t>(field) - 4;
   if (start < 0 || start + 4 > static_cast<std::int64_t>(record_.size())) return 0.0f;
-  std::uint32_t bits = 0;
-  for (int b = 3; b >= 0; --b) bits = bits << 8 | static_cast<std::uint8_t>(record_[static_cast<std::size_t>(start + b)]);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
+  return LoadLeFloat({record_.data(), record_.size()}, static_cast<std::size_t>(start));
 }
 
 void Files::ReportFailure(const FileFailure& failure) {
