@@ -6,6 +6,7 @@
 
 #include "formats/data_set.h"
 #include "formats/stored_dates.h"
+#include "platform/files.h"
 #include "platform/text_items.h"
 
 namespace zelvora::backtest {
@@ -107,7 +108,7 @@ bool DefaultDataDirectory(std::string& directory) {
   if (!in) return false;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   TextItemCursor at;
-  directory = std::string(NextTextItem(text, at));
+  directory = DataFileName(NextTextItem(text, at), "");  // data\ names data/, as in the program
   return true;
 }
 

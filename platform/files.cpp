@@ -109,6 +109,13 @@ FileErrorRule Files::ArmErrorRule(FileErrorRule rule) {
   return rule;
 }
 
+std::string DataFileName(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  path += name;
+  return path;
+}
+
 void Files::WithRule(const std::function<std::optional<FileFailure>()>& attempt) {
   for (;;) {
     const auto failure = attempt();
@@ -119,7 +126,7 @@ void Files::WithRule(const std::function<std::optional<FileFailure>()>& attempt)
 void Files::OpenForReading(const std::string& directory, std::string_view name) {
   WithRule([&]() -> std::optional<FileFailure> {
     CloseAll();
-    path_ = directory + std::string(name);
+    path_ = DataFileName(directory, name);
     std::string why;
     auto file = disk_.OpenRead(path_, why);
     if (!file) return FileFailure{path_, "cannot be opened: " + why};
@@ -160,7 +167,7 @@ bool Files::AtEndOfFile() const {
 void Files::OpenForWriting(const std::string& directory, std::string_view name) {
   WithRule([&]() -> std::optional<FileFailure> {
     CloseAll();
-    path_ = directory + std::string(name);
+    path_ = DataFileName(directory, name);
     std::string why;
     if (!disk_.PrepareWrite(path_, why)) return FileFailure{path_, "cannot be written: " + why};
     mode_ = Mode::kWrite;
@@ -181,7 +188,7 @@ void Files::WriteLine(std::string_view text) {
 void Files::OpenRecordFile(const std::string& directory, std::string_view name, std::int32_t length) {
   WithRule([&]() -> std::optional<FileFailure> {
     CloseAll();
-    path_ = directory + std::string(name);
+    path_ = DataFileName(directory, name);
     if (!IsRecordLength(length)) {
       return FileFailure{path_, "has no usable record length (" + std::to_string(length) + ")"};
     }

@@ -41,6 +41,13 @@ class Disk {
 // The disk of this machine, names used as given (relative to the working directory).
 Disk& RealDisk();
 
+// The name of file `name` under the data path `directory`: the two joined
+// directly, nothing inserted, and every backslash of the directory turned into
+// a slash. On this system a backslash separates directories in the data path,
+// so that data\ and C:\DATA\ (the form the data path dialog asks for) name
+// directories; the path itself is kept and shown as typed.
+std::string DataFileName(std::string_view directory, std::string_view name);
+
 struct FileFailure {
   std::string file;  // the full name, as built
   std::string why;   // what went wrong, for people
@@ -57,7 +64,7 @@ class Files {
   // Puts a rule in force; returns the one it replaces.
   FileErrorRule ArmErrorRule(FileErrorRule rule);
 
-  // Every name is `directory + name`, nothing inserted. The directory is read
+  // Every name is DataFileName(directory, name). The directory is read
   // again when a failed operation is tried again, so a newly typed path counts.
   void OpenForReading(const std::string& directory, std::string_view name);
   // The next item: it ends at a comma or a line end, blanks around it are

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -414,8 +415,14 @@ TEST_F(BacktestCommand, ArgumentAndDataErrorsSayWhatIsWrongInOneLine) {
     EXPECT_EQ(o.err.rfind("zelvora-backtest: ", 0), 0u) << joined << ": " << o.err;
     EXPECT_EQ(o.out, "") << joined;
   }
-  // Without --data, DEFAULT.PTH names the directory.
+  // Without --data, DEFAULT.PTH names the directory, with slashes or, as the
+  // program reads it, backslashes.
   EXPECT_EQ(Run({"MSFT", "--x", "1", "--y", "50", "--z", "0"}).status, 0);
+  std::string backslashed = kSamples.string() + "/";
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  scenario.WriteFile("DEFAULT.PTH", backslashed + "\n");
+  const Outcome o = Run({"MSFT", "--x", "1", "--y", "50", "--z", "0"});
+  EXPECT_EQ(o.status, 0) << o.err;
 }
 
 }  // namespace

@@ -105,6 +105,38 @@ TEST(DataPathDialog, APathWithoutItsSeparatorIsJoinedAsTyped) {
   EXPECT_EQ(result.final.Cells(5, 5, 13), "< 1 >  joined");
 }
 
+// A backslash in the data path separates directories: a DEFAULT.PTH holding
+// data\ charts exactly as one holding data/, and the path is shown as typed;
+// typed in the dialog, a backslash path is stored as typed and used at once.
+TEST(DataPathDialog, BackslashesInThePathSeparateDirectories) {
+  const std::string chart = " C{snap sets}1{enter}2{enter}7{enter}{snap chart}E D{snap dialog}";
+  Screen expected;
+  for (const std::string path : {"data/", "data\\", ".\\data\\", "data\\sub\\..\\"}) {
+    SCOPED_TRACE(path);
+    Scenario scenario;
+    scenario.AddDataSet("MSFT", 5.0f, Days(10.0f));
+    scenario.WriteDirectory({"MSFT"});
+    fs::create_directory(scenario.dataDir() / "sub");
+    scenario.WriteFile("DEFAULT.PTH", path + "\r\n");
+    scenario.Run(chart);
+    EXPECT_EQ(scenario.Snap("sets").Cells(5, 5, 11), "< 1 >  MSFT");
+    const Screen shown = scenario.Snap("chart");
+    if (expected.pixels.empty()) {
+      expected = shown;
+    } else {
+      EXPECT_EQ(shown.text, expected.text);
+      EXPECT_TRUE(shown.pixels == expected.pixels);
+    }
+    ExpectDialog(scenario.Snap("dialog"), path);
+    EXPECT_EQ(scenario.ReadFile("DEFAULT.PTH"), path + "\r\n");
+  }
+  Scenario scenario;
+  scenario.WriteFile("other/BASENAME", "1\nelsewhere\n");
+  const RunResult result = scenario.Run(" DYother\\{enter}C");
+  EXPECT_EQ(scenario.ReadFile("DEFAULT.PTH"), "other\\\n");
+  EXPECT_EQ(result.final.Cells(5, 5, 16), "< 1 >  elsewhere");
+}
+
 TEST(FileErrorRule, MissingDefaultPathAnsweredYes) {
   Scenario scenario;
   fs::remove(scenario.dir() / "DEFAULT.PTH");

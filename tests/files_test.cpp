@@ -165,6 +165,37 @@ TEST_F(FilesTest, TryingAgainUsesThePathAsItNowStands) {
   EXPECT_EQ(files.ReadNumber(), 1.0f);
 }
 
+// A backslash in the data path separates directories; the name after it and
+// a path without its final separator are joined as they are.
+TEST_F(FilesTest, BackslashesInTheDataPathSeparateDirectories) {
+  const struct {
+    const char* directory;
+    const char* formed;
+  } cases[] = {
+      {"data\\", "data/BASENAME"},
+      {"C:\\DATA\\", "C:/DATA/BASENAME"},
+      {"\\abs\\data\\", "/abs/data/BASENAME"},
+      {"mixed/and\\", "mixed/and/BASENAME"},
+      {"data", "dataBASENAME"},
+      {"data\\x", "data/xBASENAME"},
+      {"", "BASENAME"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DataFileName(c.directory, "BASENAME"), c.formed) << c.directory;
+    disk.files().clear();
+    disk.files()[c.formed] = "3\n";
+    failures.clear();
+    files.OpenForReading(c.directory, "BASENAME");
+    EXPECT_EQ(files.ReadNumber(), 3.0f) << c.directory;
+    files.OpenRecordFile(c.directory, "BASENAME", 2);
+    files.ReadRecord(1);
+    EXPECT_EQ(files.RecordInteger(), '3' + 256 * '\n') << c.directory;
+    EXPECT_TRUE(failures.empty()) << c.directory;
+  }
+  // Only the data path is read so: a name keeps its backslash.
+  EXPECT_EQ(DataFileName("data\\", "A\\B.hdr"), "data/A\\B.hdr");
+}
+
 TEST_F(FilesTest, RecordLengthOutsideItsRangeIsAFailure) {
   disk.files()["S.ndx"] = std::string(32, '\0');
   for (std::int32_t length : {0, -4, 32768}) {
