@@ -2,10 +2,10 @@
 // fuzz target and tools that compare pictures; zelvora-headless never reads one.
 #include <png.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "backends/snapshot.h"
+#include "platform/file_io.h"
 #include "platform/palette.h"
 
 namespace zelvora {
@@ -69,16 +69,14 @@ bool DecodePng(const std::string& png, std::vector<std::uint8_t>& indices, std::
 }
 
 bool ReadPng(const std::filesystem::path& path, std::vector<std::uint8_t>& indices, std::string& why) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    why = "cannot read " + path.string();
+  // A 640x480 picture of 16 colours, stored without compression, is 1.2 MB;
+  // a file much larger than that is no such picture.
+  const Result<std::string> png = ReadWholeFile(path.string(), 16u << 20);
+  if (!png.ok()) {
+    why = png.message();
     return false;
   }
-  std::string png;
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) png.append(buffer, n);
-  std::fclose(file);
-  if (!DecodePng(png, indices, why)) {
+  if (!DecodePng(png.value(), indices, why)) {
     why = path.string() + ": " + why;
     return false;
   }

@@ -1,11 +1,10 @@
 // Data sets through the data-set formats, and the range of records.
 #include "backtest/data_range.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "formats/data_set.h"
+#include "formats/data_set_format.h"
 #include "formats/stored_dates.h"
+#include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/text_items.h"
 
@@ -104,11 +103,10 @@ bool ParseIsoDate(const std::string& text, std::int32_t& yyyymmdd) {
 }
 
 bool DefaultDataDirectory(std::string& directory) {
-  std::ifstream in("DEFAULT.PTH", std::ios::binary);
-  if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const Result<std::string> text = ReadWholeFile("DEFAULT.PTH", formats::kLargestTextFile);
+  if (!text.ok()) return false;
   TextItemCursor at;
-  directory = DataFileName(NextTextItem(text, at), "");  // data\ names data/, as in the program
+  directory = DataFileName(NextTextItem(text.value(), at), "");  // data\ names data/, as in the program
   return true;
 }
 

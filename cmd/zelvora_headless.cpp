@@ -1,7 +1,5 @@
 // zelvora-headless: the program with keys from a script and the screen written
 // to PNG and text snapshots. For tests, batch pictures and scripting.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -11,6 +9,7 @@
 #include "app/main_menu.h"
 #include "model/program.h"
 #include "backends/script_backend.h"
+#include "platform/file_io.h"
 #include "zelvora_version.h"
 
 namespace {
@@ -34,18 +33,8 @@ constexpr const char* kUsage =
     "command line or a malformed script, 1 for any other failure.\n"
     "See man zelvora-headless.\n";
 
-// The whole of a file; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  struct stat info {};
-  if (::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode)) text.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[1 << 16];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
-}
+// A script is one byte per key; a larger one is no script but a mistake.
+constexpr std::size_t kLargestScript = 256u << 20;
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "zelvora-headless: %s; try zelvora-headless --help\n", problem);
@@ -78,13 +67,15 @@ int main(int argc, char** argv) {
 
   zelvora::Script script;
   {
-    std::string text;
-    if (!ReadWholeFile(scriptPath, text)) {
-      std::fprintf(stderr, "zelvora-headless: cannot read script %s\n", scriptPath.c_str());
+    // A script may come from a pipe: zelvora-headless --script <(make-keys).
+    const zelvora::Result<std::string> text =
+        zelvora::ReadWholeFile(scriptPath, kLargestScript, zelvora::FileKinds::kAnyReadable);
+    if (!text.ok()) {
+      std::fprintf(stderr, "zelvora-headless: cannot read the script %s\n", text.message().c_str());
       return 2;
     }
     std::string error;
-    if (!zelvora::ParseScript(text, script, error)) {
+    if (!zelvora::ParseScript(text.value(), script, error)) {
       std::fprintf(stderr, "zelvora-headless: %s: %s\n", scriptPath.c_str(), error.c_str());
       return 2;
     }

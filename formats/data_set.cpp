@@ -9,37 +9,18 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <memory>
 
 #include "formats/data_set_format.h"
 #include "formats/stored_dates.h"
+#include "platform/file_io.h"
 
 namespace zelvora::formats {
 namespace {
-
-// Text files of a data directory are small; more than this is no such file.
-constexpr std::uintmax_t kLargestTextFile = 16u << 20;
 
 std::string NumberText(float value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
   return text;
-}
-
-// The content of a small text file; "" error on success.
-std::string ReadTextFile(const std::string& path, std::string& text) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return path + ": cannot open: " + std::strerror(errno);
-  if (!S_ISREG(info.st_mode)) return path + ": not a regular file";
-  if (static_cast<std::uintmax_t>(info.st_size) > kLargestTextFile) {
-    return path + ": larger than 16 MiB, so it is no data-set file";
-  }
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return path + ": cannot open: " + std::strerror(errno);
-  text.assign(static_cast<std::size_t>(info.st_size), '\0');
-  text.resize(std::fread(text.data(), 1, text.size(), file.get()));
-  if (std::ferror(file.get())) return path + ": cannot read: " + std::strerror(errno);
-  return "";
 }
 
 // Why a record file with `fields` per record cannot be read at all, or "".
@@ -86,8 +67,8 @@ void ReadRecords(std::istream& in, std::int64_t size, const std::string& path, D
     DataRecord r;
     r.number = static_cast<std::int32_t>(i + 2);
     r.fields.resize(whole);
-    for (std::size_t k = 0; k < whole; ++k) r.fields[k] = GetReal(record, 4 * k);
-    auto field = [&](int k) { return k > 0 ? GetReal(record, 4 * static_cast<std::size_t>(k - 1)) : 0.0f; };
+    for (std::size_t k = 0; k < whole; ++k) r.fields[k] = LoadLeFloat(record, 4 * k);
+    auto field = [&](int k) { return k > 0 ? LoadLeFloat(record, 4 * static_cast<std::size_t>(k - 1)) : 0.0f; };
     r.storedDate = field(layout.date);
     r.open = field(layout.open);
     r.high = field(layout.high);
@@ -152,19 +133,17 @@ DataSetOutcome ReadRecordFile(std::istream& in, const std::string& fileName, flo
   return out;
 }
 
-std::string PathIn(const std::string& directory, const std::string& file) {
-  if (directory.empty()) return file;
-  return directory.back() == '/' ? directory + file : directory + "/" + file;
-}
+std::string PathIn(const std::string& directory, const std::string& file) { return JoinPath(directory, file); }
 
 DataSetOutcome ReadDataSet(const std::string& directory, const std::string& name) {
   DataSetOutcome out;
   out.set.name = name;
   const std::string hdrPath = PathIn(directory, HeaderFileName(name));
-  std::string text, why;
-  if (std::string error = ReadTextFile(hdrPath, text); !error.empty()) {
-    out.problems.push_back(error);
-  } else if (!ParseHeaderFile(text, out.set.fieldsPerRecord, why)) {
+  const Result<std::string> header = ReadWholeFile(hdrPath, kLargestTextFile);
+  std::string why;
+  if (!header.ok()) {
+    out.problems.push_back(header.message());
+  } else if (!ParseHeaderFile(header.value(), out.set.fieldsPerRecord, why)) {
     out.problems.push_back(hdrPath + ":1: " + why);
   } else {
     ReadRecordPath(PathIn(directory, RecordFileName(name)), out);
@@ -176,12 +155,12 @@ DataSetOutcome ReadDataSet(const std::string& directory, const std::string& name
 DataSetNames ReadDataSetNames(const std::string& directory) {
   DataSetNames out;
   const std::string path = PathIn(directory, kDirectoryFile);
-  std::string text;
-  if (std::string error = ReadTextFile(path, text); !error.empty()) {
-    out.error = error;
+  const Result<std::string> text = ReadWholeFile(path, kLargestTextFile);
+  if (!text.ok()) {
+    out.error = text.message();
     return out;
   }
-  DirectoryOutcome parsed = ParseDirectory(text, path);
+  DirectoryOutcome parsed = ParseDirectory(text.value(), path);
   out.error = parsed.error;
   out.names = std::move(parsed.directory.names);
   return out;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/file_io.h"
 #include "platform/text_items.h"
 
 namespace zelvora::formats {
@@ -95,24 +96,9 @@ FieldLayout LayoutOf(float fields) {
   return FieldLayout{};
 }
 
-float GetReal(std::string_view bytes, std::size_t at) {
-  std::uint32_t bits = 0;
-  for (int b = 3; b >= 0; --b) bits = bits << 8 | static_cast<unsigned char>(bytes[at + b]);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
-void PutReal(std::string& bytes, std::size_t at, float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  for (int b = 0; b < 4; ++b) bytes[at + b] = static_cast<char>(bits >> (8 * b) & 0xFF);
-}
-
 std::int16_t GetCount(std::string_view record) {
   if (record.size() < 2) return 0;
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(
-      static_cast<unsigned char>(record[0]) | static_cast<unsigned char>(record[1]) << 8));
+  return static_cast<std::int16_t>(LoadLe16(record, 0));
 }
 
 std::string EncodeRecordFile(const std::vector<DayFields>& days, int fields) {
@@ -131,7 +117,7 @@ std::string EncodeRecordFile(const std::vector<DayFields>& days, int fields) {
     } else {
       values = {d.date, d.high, d.low, d.close};
     }
-    for (std::size_t k = 0; k < values.size(); ++k) PutReal(bytes, at + 4 * k, values[k]);
+    for (std::size_t k = 0; k < values.size(); ++k) StoreLeFloat(bytes, at + 4 * k, values[k]);
     at += length;
   }
   return bytes;

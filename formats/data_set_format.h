@@ -20,6 +20,10 @@ inline constexpr const char* kDirectoryFile = "BASENAME";
 inline std::string HeaderFileName(std::string_view name) { return std::string(name) + ".hdr"; }
 inline std::string RecordFileName(std::string_view name) { return std::string(name) + ".ndx"; }
 
+// The text files of a data directory (BASENAME, NAME.hdr) are small; a larger
+// file is no such file, and is not read.
+constexpr std::size_t kLargestTextFile = 16u << 20;
+
 // A data set holds at most this many data records: n is a 16-bit signed integer.
 constexpr int kMostRecords = 32767;
 
@@ -64,9 +68,8 @@ FieldLayout LayoutOf(float fields);
 // A record holds a close only when F is at least 4.
 inline bool HoldsClose(float fields) { return fields >= 4.0f; }
 
-// Little-endian access to a record's bytes.
-float GetReal(std::string_view bytes, std::size_t at);
-void PutReal(std::string& bytes, std::size_t at, float value);
+// The records-available count at the start of record 1 (its fields are read
+// with LoadLeFloat of platform/file_io.h).
 std::int16_t GetCount(std::string_view record);
 
 // One trading day as a record stores it. F = 7: date, open, high, low, close,

@@ -1,15 +1,14 @@
 #include "import/convert_from_mbf.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include "formats/data_set.h"
+#include "formats/data_set_format.h"
 #include "import/command_messages.h"
 #include "import/data_directory.h"
 #include "import/data_set_files.h"
 #include "import/file_transaction.h"
 #include "import/mbf.h"
+#include "platform/file_io.h"
 
 namespace zelvora::importer {
 
@@ -17,24 +16,20 @@ int ConvertFromMbf(const std::string& directory, const std::string& name) {
   if (std::string why = CheckDataSetName(name); !why.empty()) return Usage(Shown(name) + ": " + why);
   DirectoryLock lock;
   if (std::string error = LockAndRecover(directory, lock, false); !error.empty()) return Failed(error);
-  const std::string hdrPath = formats::PathIn(directory, formats::HeaderFileName(name));
-  const std::string ndxPath = formats::PathIn(directory, formats::RecordFileName(name));
-  auto slurp = [](const std::string& path, std::string& bytes) -> std::string {
-    File file(nullptr, &std::fclose);
-    if (std::string error = OpenInput(path, file); !error.empty()) return error;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, n);
-    if (std::ferror(file.get())) return "cannot read " + path + ": " + std::strerror(errno);
-    return "";
-  };
-  std::string hdr, bytes, why;
+  const std::string hdrPath = JoinPath(directory, formats::HeaderFileName(name));
+  const std::string ndxPath = JoinPath(directory, formats::RecordFileName(name));
+  const Result<std::string> hdr = ReadWholeFile(hdrPath, formats::kLargestTextFile);
+  if (!hdr.ok()) return Failed(hdr.message());
+  std::string why;
   float fields = 0;
-  if (std::string error = slurp(hdrPath, hdr); !error.empty()) return Failed(error);
-  if (!ParseHeaderFile(hdr, fields, why)) return Failed(hdrPath + ":1: " + why);
+  if (!ParseHeaderFile(hdr.value(), fields, why)) return Failed(hdrPath + ":1: " + why);
   const int length = RecordLength(fields);
   if (length < 4) return Failed(hdrPath + ":1: the fields per record give no usable record length");
-  if (std::string error = slurp(ndxPath, bytes); !error.empty()) return Failed(error);
+  // Record 1 and at most kMostRecords data records.
+  const auto most = static_cast<std::size_t>(length) * (formats::kMostRecords + 1);
+  Result<std::string> ndx = ReadWholeFile(ndxPath, most);
+  if (!ndx.ok()) return Failed(ndx.message());
+  std::string bytes = std::move(ndx).value();
   if (std::string error = ConvertRecordFileFromMbf(bytes, length); !error.empty()) {
     return Failed(ndxPath + ": " + error + "; not converted");
   }

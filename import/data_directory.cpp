@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "formats/data_set.h"
+#include "formats/data_set_format.h"
 #include "import/command_messages.h"
+#include "platform/file_io.h"
 
 namespace zelvora::importer {
 
@@ -70,21 +71,12 @@ std::string LockAndRecover(const std::string& directory, DirectoryLock& lock, bo
 }
 
 std::string ReadDirectory(const std::string& directory, Directory& out) {
-  const std::string path = formats::PathIn(directory, formats::kDirectoryFile);
+  const std::string path = JoinPath(directory, formats::kDirectoryFile);
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return "";
-  formats::DataSetNames got = formats::ReadDataSetNames(directory);
-  if (!got.error.empty()) return got.error;
-  // Keep the items after the names as they are.
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  std::string text;
-  if (f) {
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  DirectoryOutcome parsed = ParseDirectory(text, path);
+  const Result<std::string> text = ReadWholeFile(path, formats::kLargestTextFile);
+  if (!text.ok()) return text.message();
+  DirectoryOutcome parsed = ParseDirectory(text.value(), path);  // the items after the names kept as they are
   if (!parsed.error.empty()) return parsed.error;
   out = std::move(parsed.directory);
   return "";

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/stored_dates.h"
 
 namespace zelvora::importer {
 
@@ -32,22 +33,11 @@ void AddName(Directory& directory, const std::string& name) {
   directory.names.push_back(name);
 }
 
-uint32_t GetU32(std::string_view bytes, size_t at) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) |
-         static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
-         static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
-         static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
-}
-
-float GetFloat(std::string_view bytes, size_t at) { return formats::GetReal(bytes, at); }
-
-void PutFloat(std::string& bytes, size_t at, float value) { formats::PutReal(bytes, at, value); }
-
 std::string EncodeRecordFile(const std::vector<PriceRow>& rows, int fields) {
   std::vector<formats::DayFields> days;
   days.reserve(rows.size());
   for (const PriceRow& row : rows) {
-    days.push_back({static_cast<float>(ShortDate(row.date)), row.open, row.high, row.low, row.close,
+    days.push_back({static_cast<float>(formats::StoredDateOf(row.date)), row.open, row.high, row.low, row.close,
                     row.volume, row.openInterest});
   }
   return formats::EncodeRecordFile(days, fields);

@@ -1,6 +1,6 @@
 // What zelvora-import adds to the data-set formats: its rule for names, its
-// way of adding a name to BASENAME, the record file of a price table, and
-// the summary --list shows of a record file. The formats themselves
+// way of adding a name to BASENAME, and the record file of a price table.
+// The formats themselves
 // (BASENAME, NAME.hdr, NAME.ndx) are in formats/data_set_format.h.
 #pragma once
 
@@ -44,9 +44,5 @@ void AddName(Directory& directory, const std::string& name);
 // 7: date, open, high, low, close, volume, open interest. Dates are YYMMDD.
 // `rows` holds 1 to kMaxRecords rows.
 std::string EncodeRecordFile(const std::vector<PriceRow>& rows, int fields);
-
-void PutFloat(std::string& bytes, size_t at, float value);
-float GetFloat(std::string_view bytes, size_t at);
-uint32_t GetU32(std::string_view bytes, size_t at);
 
 }  // namespace zelvora::importer

@@ -13,41 +13,30 @@
 #include <cstring>
 #include <set>
 
+#include "platform/file_io.h"
+#include "platform/test_hooks.h"
+
 namespace zelvora::importer {
 namespace {
 
 std::string ErrnoText() { return std::strerror(errno); }
-
-std::string Join(const std::string& directory, const std::string& name) {
-  return directory.back() == '/' ? directory + name : directory + "/" + name;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool Exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-int EnvNumber(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::atoi(value) : 0;
-}
-
-// The testing hooks: a step counter for kills, a write counter for a full disk.
+// The test hooks (a build with ZELVORA_TEST_HOOKS only): a step counter for
+// kills, a write counter for a full disk.
 void Step() {
   static int steps = 0;
-  static const int killAt = EnvNumber("ZELVORA_IMPORT_KILL_AT");
+  static const int killAt = ZELVORA_TEST_HOOK_NUMBER("ZELVORA_IMPORT_KILL_AT");
   if (killAt > 0 && ++steps == killAt) ::_exit(137);
 }
 
 bool DiskFullNow() {
   static int writes = 0;
-  static const int fullAt = EnvNumber("ZELVORA_IMPORT_DISK_FULL_AT");
+  static const int fullAt = ZELVORA_TEST_HOOK_NUMBER("ZELVORA_IMPORT_DISK_FULL_AT");
   return fullAt > 0 && ++writes == fullAt;
 }
 
@@ -60,7 +49,7 @@ std::string ResolveLinks(std::string path) {
     const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
     if (n <= 0) return path;
     link.resize(static_cast<size_t>(n));
-    path = link.front() == '/' ? link : Join(DirectoryOf(path), link);
+    path = link.front() == '/' ? link : JoinPath(DirectoryOf(path), link);
   }
   return path;
 }
@@ -71,7 +60,7 @@ std::string Absolute(const std::string& path) {
   const std::string base = path.substr(path.find_last_of('/') + 1);
   char* real = ::realpath(DirectoryOf(path).c_str(), nullptr);
   if (!real) return path;
-  std::string absolute = Join(real, base);
+  std::string absolute = JoinPath(real, base);
   std::free(real);
   return absolute;
 }
@@ -116,19 +105,12 @@ void SyncDirectory(const std::string& directory) {
   }
 }
 
+// False when `path` does not exist. A file that is there but cannot be read
+// whole reads as empty, which no intent or journal is: it is damaged.
 bool ReadSmallFile(const std::string& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bytes.clear();
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-    if (bytes.size() > (1u << 20)) break;
-  }
-  ::close(fd);
+  Result<std::string> read = ReadWholeFile(path, 1u << 20);
+  if (!read.ok() && read.status().systemError() == ENOENT) return false;
+  bytes = read.ok() ? std::move(read).value() : std::string();
   return true;
 }
 
@@ -165,7 +147,7 @@ bool DecodeEntries(const std::string& text, const std::string& directory,
       entries.emplace_back(target, parts[i + 1]);
     } else {
       if (target.find('/') != std::string::npos || target == "." || target == "..") return false;
-      entries.emplace_back(Join(directory, target), Join(directory, parts[i + 1]));
+      entries.emplace_back(JoinPath(directory, target), JoinPath(directory, parts[i + 1]));
     }
   }
   return true;
@@ -182,14 +164,12 @@ std::string NamesOf(const std::vector<std::pair<std::string, std::string>>& entr
 
 }  // namespace
 
-int CommitSteps(int files) { return 2 + files + 1 + files + 1; }
-
 DirectoryLock::~DirectoryLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
 std::string DirectoryLock::Take(const std::string& directory, bool readOnly) {
-  path_ = Join(directory, kLockFile);
+  path_ = JoinPath(directory, kLockFile);
   // Reading makes no lock file: where none is, no change was ever made, so
   // none is to be put right, and installed samples stay as installed.
   fd_ = ::open(path_.c_str(), (readOnly ? O_RDONLY : O_RDWR | O_CREAT) | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -214,8 +194,8 @@ std::string DirectoryLock::Take(const std::string& directory, bool readOnly) {
 
 std::string RecoverInterruptedChange(const std::string& directory, std::string& said) {
   said.clear();
-  const std::string journal = Join(directory, kJournalFile);
-  const std::string intent = Join(directory, kIntentFile);
+  const std::string journal = JoinPath(directory, kJournalFile);
+  const std::string intent = JoinPath(directory, kIntentFile);
   const std::string intentTemp = intent + kNewSuffix;
   std::string text;
   std::vector<std::pair<std::string, std::string>> entries;
@@ -271,7 +251,7 @@ FileTransaction::~FileTransaction() {
   if (intentWritten_) RollBack("");
 }
 
-std::string FileTransaction::PathOf(const std::string& name) const { return Join(directory_, name); }
+std::string FileTransaction::PathOf(const std::string& name) const { return JoinPath(directory_, name); }
 
 void FileTransaction::Stage(const std::string& name, std::string bytes) {
   Entry e;
@@ -323,9 +303,10 @@ std::string FileTransaction::Commit() {
   Step();
   // 2. The new files, each beside its target, with the target's permission bits.
   for (Entry& e : entries_) {
-    struct stat st;
+    struct stat st {};
     const bool replacing = ::stat(e.target.c_str(), &st) == 0;
-    if (std::string error = WriteNewFile(e.temp, e.bytes, st.st_mode & 07777, replacing); !error.empty()) {
+    if (std::string error = WriteNewFile(e.temp, e.bytes, replacing ? st.st_mode & 07777 : 0, replacing);
+        !error.empty()) {
       return RollBack(error);
     }
     e.tempWritten = true;

@@ -24,13 +24,13 @@ inline constexpr const char* kIntentFile = ".zelvora-import.intent";
 inline constexpr const char* kJournalFile = ".zelvora-import.journal";
 inline constexpr const char* kNewSuffix = ".zelvora-new";
 
-// Testing hooks, read from the environment:
+// Test hooks, read from the environment in a build with ZELVORA_TEST_HOOKS
+// (platform/test_hooks.h) and absent from any other:
 //   ZELVORA_IMPORT_KILL_AT=N        the N-th step of a commit ends the process
 //                                   with _exit(137), as a kill would;
 //   ZELVORA_IMPORT_DISK_FULL_AT=N   the N-th file written fails as on a full disk.
-// The steps a commit passes, in order, for `files` staged files: 2 for the
-// intent, 1 per file written, 1 for the commit, 1 per rename, 1 at the end.
-int CommitSteps(int files);
+// The steps a commit passes, in order, for F staged files: 2 for the intent,
+// 1 per file written, 1 for the commit, 1 per rename, 1 at the end.
 
 // The exclusive lock on a data directory, held while the object lives.
 class DirectoryLock {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "formats/stored_dates.h"
-#include "import/data_set_files.h"
+#include "platform/file_io.h"
 
 namespace zelvora::importer {
 namespace {
@@ -34,11 +34,11 @@ std::string ConvertRecordFileFromMbf(std::string& bytes, int length) {
   std::string converted = bytes;
   for (size_t record = l; record < bytes.size(); record += l) {
     for (size_t at = record; at + 4 <= record + l; at += 4) {
-      PutFloat(converted, at, MbfToFloat(GetU32(bytes, at)));
+      StoreLeFloat(converted, at, MbfToFloat(LoadLe32(bytes, at)));
     }
-    if (!IsShortDate(GetFloat(converted, record))) {
+    if (!IsShortDate(LoadLeFloat(converted, record))) {
       return "record " + std::to_string(record / l + 1) + " gets the date " +
-             formats::StoredDateText(GetFloat(converted, record)) +
+             formats::StoredDateText(LoadLeFloat(converted, record)) +
              ", so the file does not hold Microsoft Binary Format reals";
     }
   }

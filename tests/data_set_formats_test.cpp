@@ -16,6 +16,7 @@
 #include "formats/data_set.h"
 #include "formats/data_set_format.h"
 #include "formats/stored_dates.h"
+#include "platform/file_io.h"
 #include "platform/files.h"
 #include "tests/doubles/memory_disk.h"
 #include "platform/text_items.h"
@@ -224,9 +225,9 @@ TEST_F(ReadDataSetTest, FaultsAreNamedWithTheirFile) {
   std::string zeroCount = good;
   zeroCount[0] = 0;
   std::string repeated = good;
-  formats::PutReal(repeated, 60, 991231);
+  StoreLeFloat(repeated, 60, 991231);
   std::string notADate = good;
-  formats::PutReal(notADate, 20, 991340);
+  StoreLeFloat(notADate, 20, 991340);
   const Case cases[] = {
       {"seven\n", good, "SET.hdr:1: the fields per record \"seven\" is not a number"},
       {"3\n", good, "fields per record 3 is below 4, so a record holds no close"},
