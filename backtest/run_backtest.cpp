@@ -26,6 +26,7 @@
 #include "backtest/walk_forward.h"
 #include "formats/data_set.h"
 #include "formats/stored_dates.h"
+#include "platform/test_hooks.h"
 
 namespace zelvora::backtest {
 namespace {
@@ -80,11 +81,11 @@ int PrepareJobs(const Options& o, std::vector<Job>& jobs) {
   return 0;
 }
 
-// Fault injection for the tests: ZELVORA_BACKTEST_INTERRUPT_AFTER=N sends this
-// process a SIGINT once N combinations are done, as Ctrl-C would.
+// A test hook (platform/test_hooks.h): ZELVORA_BACKTEST_INTERRUPT_AFTER=N sends
+// this process a SIGINT once N combinations are done, as Ctrl-C would.
 std::uint64_t InterruptAfter() {
-  const char* value = std::getenv("ZELVORA_BACKTEST_INTERRUPT_AFTER");
-  return value == nullptr ? 0 : std::strtoull(value, nullptr, 10);
+  const int after = ZELVORA_TEST_HOOK_NUMBER("ZELVORA_BACKTEST_INTERRUPT_AFTER");
+  return after > 0 ? static_cast<std::uint64_t>(after) : 0;
 }
 
 }  // namespace

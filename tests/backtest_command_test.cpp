@@ -18,6 +18,7 @@
 #include "formats/data_set.h"
 #include "platform/numbers.h"
 #include "tests/scenario.h"
+#include "tests/test_hooks_required.h"
 
 namespace zelvora::testing {
 namespace {
@@ -360,6 +361,7 @@ TEST_F(BacktestCommand, AllDataSetsAndRangesByDate) {
 }
 
 TEST_F(BacktestCommand, InterruptedRunLeavesNoFile) {
+  ZELVORA_REQUIRE_TEST_HOOKS();
   const Outcome o = Run({"--data", kSamples.string() + "/", "TTRC", "--x", "0:5:0.01", "--y",
                          "10:90:10", "--z", "0,5", "--csv", "all.csv", "--trades", "t.csv"},
                         "ZELVORA_BACKTEST_INTERRUPT_AFTER=1");

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/scenario.h"
+#include "tests/test_hooks_required.h"
 
 #ifdef ZELVORA_IMPORT
 
@@ -679,6 +680,7 @@ struct KillTest : ImportTest {
 };
 
 TEST_F(KillTest, AKillAtAnyStepOfACommitLeavesAllOldOrAllNew) {
+  ZELVORA_REQUIRE_TEST_HOOKS();
   MakeOld();
   const auto oldState = State();
   ASSERT_EQ(Change().status, 0);
@@ -722,6 +724,7 @@ TEST_F(KillTest, AKillAtAnyStepOfACommitLeavesAllOldOrAllNew) {
 }
 
 TEST_F(KillTest, ANewRunAfterAKillFinishesTheChangeBeforeItsOwn) {
+  ZELVORA_REQUIRE_TEST_HOOKS();
   MakeOld();
   ASSERT_EQ(Change("ZELVORA_IMPORT_KILL_AT=9").status, 137);  // committed, one rename done
   scenario.WriteFile("c.csv", older);
@@ -732,6 +735,7 @@ TEST_F(KillTest, ANewRunAfterAKillFinishesTheChangeBeforeItsOwn) {
 }
 
 TEST_F(KillTest, AFullDiskChangesNothing) {
+  ZELVORA_REQUIRE_TEST_HOOKS();
   MakeOld();
   const auto oldState = State();
   for (int write = 1; write <= 6; ++write) {  // the intent, then the five files
