@@ -54,6 +54,44 @@ void AppendCsvRow(std::string& out, const std::string& dataSet, std::int32_t fro
   out += '\n';
 }
 
+namespace {
+
+// Reads fields from the right-hand end of a row, so that a data set name
+// holding a comma stays whole.
+class FieldsFromTheRight {
+ public:
+  explicit FieldsFromTheRight(std::string_view line) : rest_(line) {}
+  template <typename T>
+  bool Next(T& value) {
+    const std::size_t comma = rest_.rfind(',');
+    if (comma == std::string_view::npos) return false;
+    const std::string_view field = rest_.substr(comma + 1);
+    rest_ = rest_.substr(0, comma);
+    const auto result = std::from_chars(field.data(), field.data() + field.size(), value);
+    return !field.empty() && result.ec == std::errc() && result.ptr == field.data() + field.size();
+  }
+  std::string_view rest() const { return rest_; }
+
+ private:
+  std::string_view rest_;
+};
+
+}  // namespace
+
+bool ParseCsvRow(std::string_view line, std::string& dataSet, std::int32_t& from, std::int32_t& to,
+                 ComboResult& r) {
+  FieldsFromTheRight f(line);
+  float total = 0.0f;
+  r = ComboResult{};
+  if (!f.Next(r.openProfit) || !f.Next(r.openPosition) || !f.Next(total) || !f.Next(r.shortProfit) ||
+      !f.Next(r.longProfit) || !f.Next(r.shortTrades) || !f.Next(r.longTrades) || !f.Next(r.z) ||
+      !f.Next(r.y) || !f.Next(r.x) || !f.Next(to) || !f.Next(from) || f.rest().empty()) {
+    return false;
+  }
+  dataSet = std::string(f.rest());
+  return true;
+}
+
 std::string FormatTable(const std::vector<TableRow>& rows) {
   const std::vector<std::string> header = {"rank", "dataset", "from", "to", "x", "y", "z",
                                            "long", "short", "long_profit", "short_profit",

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backtest/combo_result.h"
@@ -21,6 +22,12 @@ std::string RealText(float value);
 // Appends one CSV row, with its line end.
 void AppendCsvRow(std::string& out, const std::string& dataSet, std::int32_t from, std::int32_t to,
                   const ComboResult& r);
+
+// Reads back a row AppendCsvRow wrote, without its line end: false when the
+// line is not such a row. The reverse of AppendCsvRow: the two change
+// together, and a merge checks that the row read back writes the same bytes.
+bool ParseCsvRow(std::string_view line, std::string& dataSet, std::int32_t& from, std::int32_t& to,
+                 ComboResult& r);
 
 // One row of the table on standard output.
 struct TableRow {

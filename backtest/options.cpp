@@ -13,7 +13,9 @@ const char kUsage[] =
     "                        [--from R | --since YYYY-MM-DD] [--to R | --until YYYY-MM-DD]\n"
     "                        --x SPEC --y SPEC --z SPEC\n"
     "                        [--top K] [--csv FILE] [--heatmap FILE.png [--axes x,y]]\n"
-    "                        [--trades FILE] [--walk-forward TRAIN:TEST] [--threads N] [--shard K/N]\n"
+    "                        [--trades FILE] [--walk-forward TRAIN:TEST] [--threads N]\n"
+    "                        [--shard K/N] [--top-csv FILE] [--progress]\n"
+    "       zelvora-backtest --merge FILE... [--top K] [--csv FILE] [--heatmap FILE.png]\n"
     "\n"
     "Runs the Profitability System (the chart's P command) for every combination of\n"
     "break-out X, stop loss Y and stop slow-down Z over a range of records, exactly as\n"
@@ -36,7 +38,15 @@ const char kUsage[] =
     "  --walk-forward TRAIN:TEST  choose the best on TRAIN days, run it on the next\n"
     "                    TEST days, move on by TEST, repeat\n"
     "  --threads N       threads to use (default: every core)\n"
-    "  --shard K/N       run only share K of N of the grid (for batch schedulers)\n"
+    "  --shard K/N       run only share K of N of the work, the data sets times the\n"
+    "                    grid (for batch schedulers); the CSV starts with a #-line\n"
+    "                    that --merge checks\n"
+    "  --top-csv FILE    write only each data set's best K rows (--top) to FILE, with\n"
+    "                    the same #-line, for merging the best of very large sweeps\n"
+    "  --progress        when standard error is no terminal (a batch job's log),\n"
+    "                    print how far the run is at most every 10 seconds\n"
+    "  --merge FILE...   put the CSVs of the shards of one sweep together: the same\n"
+    "                    table, --csv and --heatmap as one run over the whole grid\n"
     "  --help, --version\n"
     "\n"
     "Exit status: 0 done, 1 a data set cannot be read or the range is empty,\n"
@@ -63,7 +73,37 @@ int AxisOf(std::string_view name) {
   return -1;
 }
 
+// --merge takes its grid, range and data from the files.
+ParseResult CheckMergeOptions(const Options& o, bool sweepGiven, std::string& error) {
+  if (o.names.empty()) {
+    error = "--merge needs the shards' CSV files, e.g. --merge part-*.csv";
+  } else if (sweepGiven || o.all || o.dataGiven) {
+    error = "--merge reads the grid, the range and the data sets from the shards' files; "
+            "give no --x, --y, --z, range, --data or --all";
+  } else if (!o.tradesPath.empty() || o.train != 0 || o.shardGiven || !o.topCsvPath.empty()) {
+    error = "--merge writes the table, --csv and --heatmap; --trades, --walk-forward, --shard and "
+            "--top-csv belong to a sweep";
+  } else {
+    return ParseResult::kRun;
+  }
+  return ParseResult::kUsageError;
+}
+
 }  // namespace
+
+std::string WindowText(const Options& o) {
+  std::string text;
+  const auto add = [&](const char* name, const std::string& value) {
+    text += (text.empty() ? "--" : " --") + std::string(name) + " " + value;
+  };
+  if (o.range.from) add("from", std::to_string(*o.range.from));
+  if (o.range.since != 0) add("since", std::to_string(o.range.since));
+  if (o.range.to) add("to", std::to_string(*o.range.to));
+  if (o.range.until != 0) add("until", std::to_string(o.range.until));
+  return text.empty() ? "whole" : text;
+}
+
+std::string FigureOptionsText(const Options&) { return "none"; }
 
 ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) {
   bool haveX = false, haveY = false, haveZ = false, haveAxes = false;
@@ -72,8 +112,8 @@ ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) 
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") return ParseResult::kHelp;
     if (arg == "--version") return ParseResult::kVersion;
-    if (arg == "--all") {
-      o.all = true;
+    if (arg == "--all" || arg == "--progress" || arg == "--merge") {
+      (arg == "--all" ? o.all : arg == "--progress" ? o.progress : o.merge) = true;
       continue;
     }
     if (arg.size() > 1 && arg[0] == '-') {
@@ -102,6 +142,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) 
         std::vector<float>& axis = arg == "--x" ? o.grid.x : arg == "--y" ? o.grid.y : o.grid.z;
         std::string why;
         if (!ParseGridSpec(value, axis, why)) return bad(why);
+        o.gridSpec[arg == "--x" ? 0 : arg == "--y" ? 1 : 2] = value;
         (arg == "--x" ? haveX : arg == "--y" ? haveY : haveZ) = true;
       } else if (arg == "--top") {
         std::uint64_t k = 0;
@@ -110,6 +151,8 @@ ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) 
         o.topGiven = true;
       } else if (arg == "--csv") {
         o.csvPath = value;
+      } else if (arg == "--top-csv") {
+        o.topCsvPath = value;
       } else if (arg == "--heatmap") {
         o.heatmapPath = value;
       } else if (arg == "--trades") {
@@ -146,6 +189,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) 
         }
         o.shard = k;
         o.shards = n;
+        o.shardGiven = true;
       } else {
         error = "unknown option " + std::string(arg) + " (see --help)";
         return ParseResult::kUsageError;
@@ -155,6 +199,10 @@ ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) 
     o.names.emplace_back(arg);
   }
 
+  if (o.merge) {
+    return CheckMergeOptions(o, haveX || haveY || haveZ || haveFrom || haveTo || o.range.since != 0 ||
+                                    o.range.until != 0, error);
+  }
   if (o.all == !o.names.empty()) {
     error = o.all ? "give data set names or --all, not both" : "name a data set, or give --all";
     return ParseResult::kUsageError;
@@ -176,8 +224,9 @@ ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) 
     error = "--walk-forward runs the whole grid per segment; it takes no --shard";
     return ParseResult::kUsageError;
   }
-  if (o.train != 0 && (!o.csvPath.empty() || !o.heatmapPath.empty() || !o.tradesPath.empty())) {
-    error = "--walk-forward prints its segments; run --csv, --heatmap or --trades without it";
+  if (o.train != 0 && (!o.csvPath.empty() || !o.heatmapPath.empty() || !o.tradesPath.empty() ||
+                       !o.topCsvPath.empty())) {
+    error = "--walk-forward prints its segments; run --csv, --heatmap, --trades or --top-csv without it";
     return ParseResult::kUsageError;
   }
   if (!o.heatmapPath.empty()) {

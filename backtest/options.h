@@ -19,6 +19,7 @@ struct Options {
   bool all = false;
   RangeRequest range;
   Grid grid;
+  std::string gridSpec[3];   // --x, --y and --z as given
   std::size_t top = 10;
   bool topGiven = false;
   std::string csvPath, heatmapPath, tradesPath;
@@ -26,7 +27,19 @@ struct Options {
   std::int32_t train = 0, test = 0;  // walk-forward; 0 for none
   unsigned threads = 0;      // 0: every core
   std::uint64_t shard = 1, shards = 1;
+  bool shardGiven = false;
+  std::string topCsvPath;    // each data set's best K rows, with the shard line
+  bool progress = false;     // a progress line now and then when stderr is no terminal
+  bool merge = false;        // names are the shards' files to merge
 };
+
+// The range asked for, as options ("--from 2 --to 250"); shards of one sweep
+// ask for the same.
+std::string WindowText(const Options& options);
+
+// Every option beyond the grid and the range that changes a row's figures or
+// the ranking; shards of one sweep must agree on them.
+std::string FigureOptionsText(const Options& options);
 
 enum class ParseResult { kRun, kHelp, kVersion, kUsageError };
 

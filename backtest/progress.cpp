@@ -33,9 +33,18 @@ int TerminalWidth() {
 
 }  // namespace
 
-Progress::Progress(std::uint64_t total, std::string what)
-    : total_(total), what_(std::move(what)), enabled_(isatty(STDERR_FILENO) == 1),
-      start_(std::chrono::steady_clock::now()), lastDraw_(start_) {}
+Progress::Progress(std::uint64_t total, std::string what, bool logWanted)
+    : Progress(total, std::move(what),
+               isatty(STDERR_FILENO) == 1 ? Style::kBar : logWanted ? Style::kLog : Style::kNone,
+               [] { return std::chrono::steady_clock::now(); },
+               [](const std::string& text) {
+                 std::fputs(text.c_str(), stderr);
+                 std::fflush(stderr);
+               }) {}
+
+Progress::Progress(std::uint64_t total, std::string what, Style style, Clock clock, Writer write)
+    : total_(total), what_(std::move(what)), style_(style), clock_(std::move(clock)),
+      write_(std::move(write)), start_(clock_()), lastDraw_(start_) {}
 
 std::string Progress::Line(std::uint64_t done, std::uint64_t total, double elapsed,
                            const std::string& what, int width) {
@@ -58,23 +67,38 @@ std::string Progress::Line(std::uint64_t done, std::uint64_t total, double elaps
   return line + "]" + tail;
 }
 
+std::string Progress::LogLine(std::uint64_t done, std::uint64_t total, double elapsed,
+                              const std::string& what) {
+  const double fraction = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
+  std::string line = "zelvora-backtest: " + what + " " + std::to_string(done) + " of " +
+                     std::to_string(total) + " combinations (" +
+                     std::to_string(static_cast<int>(fraction * 100.0)) + "%), " +
+                     Duration(elapsed) + " elapsed";
+  if (done != 0) line += ", about " + Duration(elapsed / fraction - elapsed) + " left";
+  return line + "\n";
+}
+
 void Progress::Advance(std::uint64_t done) {
   done_ += done;
-  if (!enabled_) return;
-  const auto now = std::chrono::steady_clock::now();
+  if (style_ == Style::kNone) return;
+  const auto now = clock_();
   const double elapsed = std::chrono::duration<double>(now - start_).count();
+  if (style_ == Style::kLog) {
+    // A line when ten seconds have passed since the last (or the start).
+    if (now - lastDraw_ < kLogInterval) return;
+    lastDraw_ = now;
+    write_(LogLine(done_, total_, elapsed, what_));
+    return;
+  }
   if (elapsed < 0.5 || now - lastDraw_ < std::chrono::milliseconds(100)) return;
   lastDraw_ = now;
-  const std::string line = Line(done_, total_, elapsed, what_, TerminalWidth() - 1);
-  std::fprintf(stderr, "\r%s", line.c_str());
-  std::fflush(stderr);
+  write_("\r" + Line(done_, total_, elapsed, what_, TerminalWidth() - 1));
   drawn_ = true;
 }
 
 void Progress::Finish() {
   if (!drawn_) return;
-  std::fprintf(stderr, "\r\033[K");
-  std::fflush(stderr);
+  write_("\r\033[K");
   drawn_ = false;
 }
 

@@ -15,10 +15,12 @@
 #include "backtest/csv_output.h"
 #include "backtest/data_range.h"
 #include "backtest/heat_map.h"
+#include "backtest/merge_shards.h"
 #include "backtest/options.h"
 #include "backtest/output_file.h"
 #include "backtest/progress.h"
 #include "backtest/ranking.h"
+#include "backtest/shard_header.h"
 #include "backtest/simd_lanes.h"
 #include "backtest/sweep.h"
 #include "backtest/sweep_results.h"
@@ -27,6 +29,7 @@
 #include "formats/data_set.h"
 #include "formats/stored_dates.h"
 #include "platform/test_hooks.h"
+#include "zelvora_version.h"
 
 namespace zelvora::backtest {
 namespace {
@@ -40,10 +43,12 @@ int Fail(int status, const std::string& message) {
   return status;
 }
 
-// A data set with its range, checked before any work starts.
+// A data set with its range, checked before any work starts, and the share
+// of its combinations this run does.
 struct Job {
   PriceHistory history;
   std::int32_t from = 0, to = 0;
+  std::uint64_t begin = 0, end = 0;  // combinations begin..end - 1 of the grid
   std::vector<ComboResult> best;  // best first
 };
 
@@ -53,24 +58,35 @@ SetRange SetRangeOf(const Job& job) {
 
 std::string RangeText(const Job& job) { return RangeText(SetRangeOf(job)); }
 
-// Reads the names and every data set with its range; 0 or an exit status.
-int PrepareJobs(const Options& o, std::vector<Job>& jobs) {
+// Reads the names and every data set with its range that the run's share of
+// the work touches: the work is the data sets times the grid, set after set,
+// so a shard may end in one data set and the next begin there. 0 or an exit
+// status.
+int PrepareJobs(const Options& o, std::vector<std::string>& names, std::vector<Job>& jobs) {
   std::string directory = o.dataDirectory;
   if (!o.dataGiven && !DefaultDataDirectory(directory)) {
     return Fail(kDataError, "no --data given and no DEFAULT.PTH here to name the data directory");
   }
   const formats::DataSetNames listed = formats::ReadDataSetNames(directory);
   if (!listed.error.empty()) return Fail(kDataError, listed.error);
-  std::vector<std::string> names = o.all ? listed.names : o.names;
+  names = o.all ? listed.names : o.names;
   if (names.empty()) return Fail(kDataError, formats::PathIn(directory, "BASENAME") + " lists no data sets");
-  for (const std::string& name : names) {
+  const std::uint64_t size = o.grid.Size();
+  std::uint64_t begin = 0, end = 0;
+  ShareOf(size * names.size(), o.shard, o.shards, begin, end);
+  for (std::size_t s = 0; s < names.size(); ++s) {
+    const std::string& name = names[s];
     if (std::find(listed.names.begin(), listed.names.end(), name) == listed.names.end()) {
       std::string known;
       for (const std::string& n : listed.names) known += (known.empty() ? "" : ", ") + n;
       return Fail(kDataError, name + " is not listed in " + formats::PathIn(directory, "BASENAME") +
                                   " (it lists " + known + ")");
     }
+    const std::uint64_t first = s * size;
+    if (begin >= end || end <= first || begin >= first + size) continue;
     Job job;
+    job.begin = std::max(begin, first) - first;
+    job.end = std::min(end, first + size) - first;
     std::string error;
     if (!LoadPriceHistory(directory, name, job.history, error) ||
         !ResolveRange(job.history, o.range, job.from, job.to, error)) {
@@ -79,6 +95,28 @@ int PrepareJobs(const Options& o, std::vector<Job>& jobs) {
     jobs.push_back(std::move(job));
   }
   return 0;
+}
+
+// The shard line of the CSV and of the top CSV (rows and top left 0).
+ShardHeader ShardHeaderOf(const Options& o, const std::vector<std::string>& names,
+                          const std::vector<Job>& jobs) {
+  ShardHeader h;
+  h.version = ZELVORA_VERSION;
+  h.shard = o.shard;
+  h.shards = o.shards;
+  h.setCount = names.size();
+  h.names = NamesDigest(names);
+  h.window = WindowText(o);
+  h.x = o.gridSpec[0];
+  h.y = o.gridSpec[1];
+  h.z = o.gridSpec[2];
+  h.options = FigureOptionsText(o);
+  for (const Job& job : jobs) {
+    const SetRange r = SetRangeOf(job);
+    h.sets.push_back({r.name, r.from, r.to, r.fromDate, r.toDate,
+                      RecordsDigest(job.history, job.from, job.to)});
+  }
+  return h;
 }
 
 // A test hook (platform/test_hooks.h): ZELVORA_BACKTEST_INTERRUPT_AFTER=N sends
@@ -91,9 +129,11 @@ std::uint64_t InterruptAfter() {
 }  // namespace
 
 int RunBacktest(const Options& o) {
+  if (o.merge) return MergeShards(o);
+  std::vector<std::string> names;
   std::vector<Job> jobs;
-  if (const int status = PrepareJobs(o, jobs); status != 0) return status;
-  if (!o.heatmapPath.empty() && jobs.size() != 1) {
+  if (const int status = PrepareJobs(o, names, jobs); status != 0) return status;
+  if (!o.heatmapPath.empty() && names.size() != 1) {
     return Fail(kUsageError, "--heatmap draws one data set; name one");
   }
   const unsigned threads = o.threads != 0 ? o.threads : std::max(1u, std::thread::hardware_concurrency());
@@ -104,16 +144,13 @@ int RunBacktest(const Options& o) {
   std::string error;
   if (!o.tradesPath.empty() && !tradesFile.Open(o.tradesPath, error)) return Fail(kDataError, error);
 
-  std::uint64_t begin = 0, end = 0;
-  ShareOf(o.grid.Size(), o.shard, o.shards, begin, end);
-
   // Walk-forward: its own table per data set.
   if (o.train != 0) {
     std::uint64_t total = 0;
     for (const Job& job : jobs) {
       total += WalkForwardSegmentCount(job.from, job.to, o.train, o.test) * o.grid.Size();
     }
-    Progress progress(total, "walk-forward");
+    Progress progress(total, "walk-forward", o.progress);
     for (Job& job : jobs) {
       std::vector<WalkForwardSegment> segments;
       if (!RunWalkForward(job.history, job.from, job.to, o.train, o.test, o.grid, threads, &stop,
@@ -136,17 +173,20 @@ int RunBacktest(const Options& o) {
   std::uint64_t done = 0;
   std::vector<SetRange> sets;
   for (const Job& job : jobs) sets.push_back(SetRangeOf(job));
-  SweepResults results(o, std::move(sets), TableRowsPerSet(o, jobs.size()));
-  if (!results.OpenCsv(error)) return Fail(kDataError, error);
-  Progress progress((end - begin) * jobs.size(), "sweep");
+  SweepResults results(o, std::move(sets), TableRowsPerSet(o, names.size()));
+  std::uint64_t total = 0;
+  for (const Job& job : jobs) total += job.end - job.begin;
+  if (o.shardGiven || !o.topCsvPath.empty()) results.SetShardHeader(ShardHeaderOf(o, names, jobs), total);
+  if (!results.OpenFiles(error)) return Fail(kDataError, error);
+  Progress progress(total, "sweep", o.progress);
   for (std::size_t s = 0; s < jobs.size(); ++s) {
     Job& job = jobs[s];
     const auto started = std::chrono::steady_clock::now();
     const PreparedDays days = PrepareDays(job.history.closes, job.history.first, job.from, job.to);
     SweepOptions options;
     options.threads = threads;
-    options.begin = begin;
-    options.end = end;
+    options.begin = job.begin;
+    options.end = job.end;
     options.stop = &stop;
     const bool finished = Sweep(days, o.grid, options, [&](std::span<const ComboResult> rows) {
       for (const ComboResult& r : rows) results.Offer(s, r);
@@ -163,7 +203,7 @@ int RunBacktest(const Options& o) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     progress.Finish();
     std::fprintf(stderr, "zelvora-backtest: %s: %llu combinations in %.3f s (%s, %u threads)\n",
-                 RangeText(job).c_str(), static_cast<unsigned long long>(end - begin), seconds,
+                 RangeText(job).c_str(), static_cast<unsigned long long>(job.end - job.begin), seconds,
                  LaneTargetName(), threads);
   }
   std::fputs(results.Table().c_str(), stdout);

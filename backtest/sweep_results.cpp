@@ -18,16 +18,33 @@ std::size_t TableRowsPerSet(const Options& options, std::size_t sets) {
 }
 
 SweepResults::SweepResults(const Options& options, std::vector<SetRange> sets, std::size_t keep)
-    : options_(options), sets_(std::move(sets)), top_(sets_.size(), TopK(keep)) {
+    : options_(options), sets_(std::move(sets)), keep_(keep),
+      top_(sets_.size(), TopK(options.topCsvPath.empty() ? keep : std::max(keep, options.top))) {
   if (!options_.heatmapPath.empty()) {
     heatMap_ = std::make_unique<HeatMap>(options_.grid, options_.axisA, options_.axisB);
   }
 }
 
-bool SweepResults::OpenCsv(std::string& error) {
-  if (options_.csvPath.empty()) return true;
-  if (!csv_.Open(options_.csvPath, error)) return false;
-  csv_.Write(std::string(kCsvHeader) + "\n");
+void SweepResults::SetShardHeader(ShardHeader header, std::uint64_t rows) {
+  shard_ = true;
+  header_ = std::move(header);
+  rows_ = rows;
+}
+
+bool SweepResults::OpenFiles(std::string& error) {
+  if (!options_.csvPath.empty()) {
+    if (!csv_.Open(options_.csvPath, error)) return false;
+    // The whole CSV is a shard's only when --shard says so; a run with only
+    // --top-csv keeps its CSV plain.
+    if (shard_ && options_.shardGiven) {
+      ShardHeader h = header_;
+      h.top = 0;
+      h.rows = rows_;
+      csv_.Write(h.Format() + "\n");
+    }
+    csv_.Write(std::string(kCsvHeader) + "\n");
+  }
+  if (!options_.topCsvPath.empty() && !topCsv_.Open(options_.topCsvPath, error)) return false;
   return true;
 }
 
@@ -46,17 +63,39 @@ void SweepResults::FlushCsv() {
   csvBuffer_.clear();
 }
 
+std::vector<ComboResult> SweepResults::Best(std::size_t set) const {
+  std::vector<ComboResult> best = top_[set].Sorted();
+  if (best.size() > keep_) best.resize(keep_);
+  return best;
+}
+
 std::string SweepResults::Table() const {
   std::vector<TableRow> rows;
   for (std::size_t s = 0; s < sets_.size(); ++s) {
-    for (const ComboResult& r : top_[s].Sorted()) {
-      rows.push_back({sets_[s].name, sets_[s].from, sets_[s].to, r});
-    }
+    for (const ComboResult& r : Best(s)) rows.push_back({sets_[s].name, sets_[s].from, sets_[s].to, r});
   }
   return FormatTable(rows);
 }
 
 bool SweepResults::WriteFiles(std::string& error) {
+  if (topCsv_.isOpen()) {
+    // Each data set's best K, in grid order like every CSV.
+    std::string text;
+    std::uint64_t rows = 0;
+    for (std::size_t s = 0; s < sets_.size(); ++s) {
+      std::vector<ComboResult> best = top_[s].Sorted();
+      if (best.size() > options_.top) best.resize(options_.top);
+      std::sort(best.begin(), best.end(),
+                [](const ComboResult& a, const ComboResult& b) { return a.index < b.index; });
+      for (const ComboResult& r : best) AppendCsvRow(text, sets_[s].name, sets_[s].from, sets_[s].to, r);
+      rows += best.size();
+    }
+    ShardHeader h = header_;
+    h.top = options_.top;
+    h.rows = rows;
+    topCsv_.Write(h.Format() + "\n" + kCsvHeader + "\n" + text);
+    if (!topCsv_.Commit(error)) return false;
+  }
   if (heatMap_ != nullptr && !heatMap_->WritePng(options_.heatmapPath, RangeText(sets_.front()), error)) {
     return false;
   }

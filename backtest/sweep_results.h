@@ -17,6 +17,7 @@
 #include "backtest/output_file.h"
 #include "backtest/parameter_grid.h"
 #include "backtest/ranking.h"
+#include "backtest/shard_header.h"
 
 namespace zelvora::backtest {
 
@@ -36,24 +37,30 @@ std::size_t TableRowsPerSet(const Options& options, std::size_t sets);
 
 class SweepResults {
  public:
-  // `sets` in the order the table lists them; `keep` best rows of each.
+  // `sets` in the order the table lists them; the table shows `keep` best
+  // rows of each.
   SweepResults(const Options& options, std::vector<SetRange> sets, std::size_t keep);
 
-  // Opens the CSV (header first) if the options ask for one; false with
-  // `error` set when it cannot be made.
-  bool OpenCsv(std::string& error);
+  // Makes the CSV (with --shard) and the top CSV a shard's: `header`, with
+  // its row counts filled in, goes first; the CSV will hold `rows` rows.
+  // Before OpenFiles.
+  void SetShardHeader(ShardHeader header, std::uint64_t rows);
+  // Opens the CSV and the top CSV the options ask for, with their headers;
+  // false with `error` set when one cannot be made.
+  bool OpenFiles(std::string& error);
 
   // A row of data set `set`; the rows of a data set arrive in grid order, and
   // the data sets in their order.
   void Offer(std::size_t set, const ComboResult& r);
 
   const std::vector<SetRange>& sets() const { return sets_; }
-  // The best rows of `set`, best first.
-  std::vector<ComboResult> Best(std::size_t set) const { return top_[set].Sorted(); }
+  // The best rows of `set` the table shows, best first.
+  std::vector<ComboResult> Best(std::size_t set) const;
 
   // The table of every data set's best rows.
   std::string Table() const;
-  // Writes the heat map if asked for (one data set) and commits the CSV.
+  // Writes the heat map if asked for (one data set) and the top CSV, and
+  // commits the CSV.
   // False with `error` set when a file could not be written.
   bool WriteFiles(std::string& error);
 
@@ -62,9 +69,13 @@ class SweepResults {
 
   const Options& options_;
   std::vector<SetRange> sets_;
-  std::vector<TopK> top_;
+  std::size_t keep_;
+  std::vector<TopK> top_;  // each set's best max(keep_, --top for the top CSV)
   std::unique_ptr<HeatMap> heatMap_;
-  OutputFile csv_;
+  bool shard_ = false;
+  ShardHeader header_;
+  std::uint64_t rows_ = 0;
+  OutputFile csv_, topCsv_;
   std::string csvBuffer_;
 };
 

@@ -301,8 +301,8 @@ TEST_F(BacktestCommand, WalkForwardSegmentsOnAFixture) {
   EXPECT_EQ(Real(Split(lines[6].substr(lines[6].find("total ") + 6), ' ')[0]), total);
 }
 
-// N shards of a grid, their CSVs one after another without the repeated
-// header, are the whole grid's CSV.
+// N shards of a grid, their CSVs one after another without their #-lines and
+// the repeated header, are the whole grid's CSV.
 TEST_F(BacktestCommand, ShardsConcatenateToTheWholeGrid) {
   const std::vector<std::string> grid = {"USDCHF", "--from", "500", "--to", "800", "--x", "0:2:0.25",
                                          "--y", "10:90:20", "--z", "0,5,50"};
@@ -314,7 +314,9 @@ TEST_F(BacktestCommand, ShardsConcatenateToTheWholeGrid) {
     args.insert(args.end(), {"--shard", std::to_string(k) + "/4"});
     Sweep(args);
     const std::string part = scenario.ReadFile("sweep.csv");
-    parts += part.substr(part.find('\n') + 1);
+    ASSERT_EQ(part[0], '#');
+    const std::string rows = part.substr(part.find('\n') + 1);
+    parts += rows.substr(rows.find('\n') + 1);
   }
   EXPECT_EQ(parts, joined);
   EXPECT_EQ(whole.size(), 9u * 5u * 3u);
