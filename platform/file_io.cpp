@@ -62,7 +62,7 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-int SyncFile(int fd, const std::string& path) {
+int SyncFile(int fd, [[maybe_unused]] const std::string& path) {
   if (::fsync(fd) != 0) return errno;
   ZELVORA_TEST_FILE_CALL("fsync", path);
   return 0;
