@@ -90,16 +90,7 @@ bool ResolveRange(const PriceHistory& history, const RangeRequest& request, std:
 }
 
 bool ParseIsoDate(const std::string& text, std::int32_t& yyyymmdd) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  std::int32_t value = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == 4 || i == 7) continue;
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
-  }
-  if (!formats::IsCalendarDate(value)) return false;
-  yyyymmdd = value;
-  return true;
+  return formats::ParseIsoDate(text, yyyymmdd);
 }
 
 bool DefaultDataDirectory(std::string& directory) {

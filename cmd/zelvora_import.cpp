@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "formats/stored_dates.h"
 #include "import/command_messages.h"
 #include "import/convert_from_mbf.h"
 #include "import/data_set_files.h"
 #include "import/import_price_files.h"
 #include "import/list_data_sets.h"
+#include "import/update_data_set.h"
 #include "zelvora_version.h"
 
 namespace {
@@ -131,12 +133,21 @@ int main(int argc, char** argv) {
       options.csv.adjusted = true;
     } else if (arg == "--clamp") {
       options.csv.clamp = true;
-    } else if (arg == "--data" || arg == "--name" || arg == "--fields" || arg == "--dates") {
+    } else if (arg == "--data" || arg == "--name" || arg == "--fields" || arg == "--dates" || arg == "--since" ||
+               arg == "--update") {
       if (!takeValue()) return Usage(arg + " needs a value");
       if (arg == "--data") {
         options.directory = value;
       } else if (arg == "--name") {
         options.name = value;
+        options.nameGiven = true;
+      } else if (arg == "--since") {
+        if (!zelvora::formats::ParseIsoDate(value, options.csv.since)) {
+          return Usage("--since takes a date YYYY-MM-DD, not \"" + Shown(value) + "\"");
+        }
+      } else if (arg == "--update") {
+        options.updating = true;
+        options.update = value;
       } else if (arg == "--dates") {
         dates = true;
         datesOf = value;
@@ -150,8 +161,11 @@ int main(int argc, char** argv) {
     }
   }
   if (options.directory.empty()) return Usage("--data needs a directory");
-  const bool importOptions = !options.name.empty() || options.fields != 0 || options.csv.adjusted || options.csv.clamp;
-  if (list + fromMbf + dates > 1) return Usage("--list, --dates and --from-mbf do not go together");
+  const bool importOptions = options.nameGiven || options.fields != 0 || options.csv.adjusted || options.csv.clamp ||
+                             options.csv.since != 0 || options.updating;
+  if (list + fromMbf + dates + options.updating > 1) {
+    return Usage("--list, --dates, --from-mbf and --update do not go together");
+  }
   if (list) {
     if (!operands.empty() || importOptions) return Usage("--list takes only --data");
     return ListDataSets(options.directory);
@@ -165,5 +179,12 @@ int main(int argc, char** argv) {
     return ConvertFromMbf(options.directory, operands[0]);
   }
   options.files = operands;
+  if (options.updating) {
+    if (options.nameGiven || options.fields != 0) {
+      return Usage("--update keeps the data set's name and fields: give no --name or --fields with it");
+    }
+    if (operands.size() != 1) return Usage("--update takes a data-set name and one CSV file");
+    return UpdateDataSet(options);
+  }
   return ImportPriceFiles(options);
 }

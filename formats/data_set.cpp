@@ -32,6 +32,51 @@ std::string FieldsProblem(float fields) {
   return "";
 }
 
+// The stored date of the last record before `i` that holds one.
+float PreviousDate(const std::vector<DataRecord>& records, std::size_t i) {
+  while (i-- > 0) {
+    if (IsStoredDate(records[i].storedDate)) return records[i].storedDate;
+  }
+  return 0;
+}
+
+// Gives the records their dates by the century rule, and reports the first
+// record that holds no finite price, no date, or a date out of order.
+void DateRecords(const std::string& path, DataSetOutcome& out) {
+  DataSet& set = out.set;
+  std::vector<float> stored;
+  stored.reserve(set.records.size());
+  for (const DataRecord& r : set.records) stored.push_back(r.storedDate);
+  const StoredDates dates = ReadStoredDates(stored);
+  bool reportedValue = false, reportedDate = false;
+  std::int32_t previousDate = 0;
+  for (std::size_t i = 0; i < set.records.size(); ++i) {
+    DataRecord& r = set.records[i];
+    r.date = dates.dates[i];
+    const std::string where = "record " + std::to_string(r.number);
+    if (!reportedValue && !(std::isfinite(r.open) && std::isfinite(r.high) && std::isfinite(r.low) &&
+                            std::isfinite(r.close) && std::isfinite(r.storedDate))) {
+      reportedValue = true;
+      out.problems.push_back(path + ": " + where + " holds a value that is not a finite number");
+    }
+    if (reportedDate) continue;
+    if (static_cast<std::ptrdiff_t>(i) == dates.steppedBack) {
+      reportedDate = true;
+      out.problems.push_back(path + ": " + where + " is out of order: its date " + StoredDateText(r.storedDate) +
+                             " steps back from " + StoredDateText(PreviousDate(set.records, i)) +
+                             " before it, so the data set is damaged; import it again");
+    } else if (r.date == 0) {
+      reportedDate = true;
+      out.problems.push_back(path + ": " + where + ": " + StoredDateText(r.storedDate) + " is no YYMMDD date");
+    } else if (r.date <= previousDate) {
+      reportedDate = true;
+      out.problems.push_back(path + ": " + where + " repeats the date " + IsoDateText(r.date) +
+                             " of the record before");
+    }
+    if (r.date != 0) previousDate = r.date;
+  }
+}
+
 void ReadRecords(std::istream& in, std::int64_t size, const std::string& path, DataSetOutcome& out) {
   DataSet& set = out.set;
   auto problem = [&](const std::string& what) { out.problems.push_back(path + ": " + what); };
@@ -55,9 +100,6 @@ void ReadRecords(std::istream& in, std::int64_t size, const std::string& path, D
   const std::int64_t scan = std::max<std::int64_t>(0, std::min<std::int64_t>(set.count, set.recordsInFile));
   const FieldLayout layout = LayoutOf(fields);
   const auto whole = static_cast<std::size_t>(std::min<std::int32_t>(length / 4, static_cast<std::int32_t>(fields)));
-  CenturyReader centuries;
-  bool reportedValue = false, reportedDate = false;
-  std::int32_t previousDate = 0;
   set.records.reserve(static_cast<std::size_t>(scan));
   for (std::int64_t i = 0; i < scan; ++i) {
     if (!in.read(record.data(), length)) {
@@ -74,23 +116,9 @@ void ReadRecords(std::istream& in, std::int64_t size, const std::string& path, D
     r.high = field(layout.high);
     r.low = field(layout.low);
     r.close = field(layout.close);
-    r.date = centuries.Next(r.storedDate);
-    const std::string where = "record " + std::to_string(r.number);
-    if (!reportedValue && !(std::isfinite(r.open) && std::isfinite(r.high) && std::isfinite(r.low) &&
-                            std::isfinite(r.close) && std::isfinite(r.storedDate))) {
-      reportedValue = true;
-      problem(where + " holds a value that is not a finite number");
-    }
-    if (!reportedDate && r.date == 0) {
-      reportedDate = true;
-      problem(where + ": " + StoredDateText(r.storedDate) + " is no YYMMDD date");
-    } else if (!reportedDate && r.date <= previousDate) {
-      reportedDate = true;
-      problem(where + " repeats the date " + IsoDateText(r.date) + " of the record before");
-    }
-    if (r.date != 0) previousDate = r.date;
     set.records.push_back(std::move(r));
   }
+  DateRecords(path, out);
 }
 
 void ReadRecordPath(const std::string& path, DataSetOutcome& out) {

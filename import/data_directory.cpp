@@ -18,19 +18,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string DefaultName(const std::string& path) {
-  std::string name = path.substr(path.find_last_of('/') + 1);
-  for (const char* extension : {".csv", ".tsv", ".txt"}) {
-    if (name.size() > 4 && Lower(name.substr(name.size() - 4)) == extension) {
-      name.resize(name.size() - 4);
-      break;
-    }
-  }
-  if (!name.empty() && name.front() == '^') name.erase(0, 1);
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name;
-}
-
 std::string OpenInput(const std::string& path, File& file) {
   if (path == "-") {
     file = File(stdin, [](std::FILE*) { return 0; });
@@ -68,6 +55,14 @@ std::string LockAndRecover(const std::string& directory, DirectoryLock& lock, bo
   if (std::string error = RecoverInterruptedChange(directory, said); !error.empty()) return error;
   if (!said.empty()) Say(said);
   return "";
+}
+
+std::string FinishInterruptedChange(const std::string& directory) {
+  struct stat st;
+  if (::stat(directory.c_str(), &st) != 0 && errno == ENOENT) return "";
+  // As --list reads: where no lock file is, no change was ever made.
+  DirectoryLock lock;
+  return LockAndRecover(directory, lock, true);
 }
 
 std::string ReadDirectory(const std::string& directory, Directory& out) {

@@ -15,15 +15,16 @@ namespace zelvora::importer {
 
 std::string Lower(std::string text);
 
-// The data-set name a file gives: its name without .csv, .tsv or .txt and a
-// leading ^, in upper case.
-std::string DefaultName(const std::string& path);
-
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 // Opens a CSV file (or standard input for "-"); refuses directories and
 // devices. Returns "" or the message.
 std::string OpenInput(const std::string& path, File& file);
+
+// Finishes an interrupted change of `directory`, if it exists, before a
+// command reads its input: under the lock, which it then lets go. Returns ""
+// or why the directory could not be put right.
+std::string FinishInterruptedChange(const std::string& directory);
 
 // A directory that does not exist yet is made (its parent must exist).
 std::string EnsureDirectory(const std::string& directory);

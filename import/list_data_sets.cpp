@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "formats/data_set.h"
 #include "formats/stored_dates.h"
@@ -30,7 +31,7 @@ int ListDataSets(const std::string& directory) {
   const int w = static_cast<int>(width);
   std::printf("%-4s %-*s %6s %7s %-13s %-10s %-10s %12s %12s\n", "no.", w, "name", "fields", "records",
               "start..end", "first", "last", "lowest", "highest");
-  int status = 0;
+  std::vector<std::string> faulty;
   int number = 0;
   for (const std::string& name : listed.names) {
     ++number;
@@ -54,15 +55,19 @@ int ListDataSets(const std::string& directory) {
                   Real(set.fieldsPerRecord).c_str(), set.count, "-", "-", "-", "-", "-");
     }
     for (const std::string& p : got.problems) std::printf("     problem: %s\n", Shown(p).c_str());
-    if (!got.problems.empty()) status = kFailed;
+    if (!got.problems.empty()) faulty.push_back(shownName);
   }
-  return status;
+  if (faulty.empty()) return 0;
+  std::string names;
+  for (const std::string& name : faulty) names += (names.empty() ? "" : ", ") + name;
+  return Failed(Counted(static_cast<long long>(faulty.size()), "data set", "data sets") + " of " +
+                std::to_string(listed.names.size()) + " cannot be used, each with its problem above: " + names);
 }
 
 int ListDates(const std::string& directory, const std::string& name) {
-  if (std::string why = CheckDataSetName(name); !why.empty()) return Usage(Shown(name) + ": " + why);
   DirectoryLock lock;
   if (std::string error = LockAndRecover(directory, lock, true); !error.empty()) return Failed(error);
+  if (std::string why = CheckDataSetName(name); !why.empty()) return Usage(Shown(name) + ": " + why);
   const formats::DataSetOutcome got = formats::ReadDataSet(directory, name);
   for (const formats::DataRecord& r : got.set.records) {
     if (r.date != 0) {

@@ -582,6 +582,7 @@ CsvOutcome ReadPriceCsv(LineSource& in, const std::string& fileName, const CsvOp
       if (out.table.hasOpen) row.open = std::clamp(row.open, row.low, row.high);
       row.close = std::clamp(row.close, row.low, row.high);
     }
+    if (row.date < options.since) continue;
     if (out.table.rows.size() == static_cast<size_t>(kMaxRecords)) {
       return refuse(lineNo, "more than " + std::to_string(kMaxRecords) + " rows; a data set holds at most " +
                                 std::to_string(kMaxRecords) + " records");
@@ -601,6 +602,9 @@ CsvOutcome ReadPriceCsv(LineSource& in, const std::string& fileName, const CsvOp
   if (skipped.total > 0) {
     out.warnings.push_back(file + ": skipped " + Counted(static_cast<long long>(skipped.total), "row", "rows") +
                            " without prices (null or empty), " + LineList(skipped.lines, skipped.total));
+  }
+  if (out.table.rows.empty() && options.since != 0) {
+    return refuse(0, "no price rows from " + FormatIsoDate(options.since) + " on (--since)");
   }
   if (out.table.rows.empty()) return refuse(0, "no price rows after the header row");
   for (Column c : {kVolume, kOpenInterest}) {
@@ -628,32 +632,6 @@ CsvOutcome ReadPriceCsv(LineSource& in, const std::string& fileName, const CsvOp
       bad(second, "date " + FormatIsoDate(rows[i].date) + " repeats the date of line " + std::to_string(first));
     }
   }
-  // The stored date has a two-digit year: dates 100 years apart would read
-  // back as one.
-  if (out.errors.empty() && rows.back().date - rows.front().date >= 1000000) {
-    bad(rows.back().line, "the dates " + FormatIsoDate(rows.front().date) + " (line " +
-                              std::to_string(rows.front().line) + ") and " + FormatIsoDate(rows.back().date) +
-                              " (line " + std::to_string(rows.back().line) +
-                              ") lie 100 years or more apart; a data set stores two-digit years, so it spans"
-                              " less than 100 years");
-  }
-  if (out.errors.empty()) {
-    std::vector<const PriceRow*> byStored;
-    for (const PriceRow& r : rows) byStored.push_back(&r);
-    std::sort(byStored.begin(), byStored.end(), [](const PriceRow* a, const PriceRow* b) {
-      return ShortDate(a->date) < ShortDate(b->date);
-    });
-    for (size_t i = 1; i < byStored.size(); ++i) {
-      const PriceRow* a = byStored[i - 1];
-      const PriceRow* b = byStored[i];
-      if (ShortDate(a->date) == ShortDate(b->date)) {
-        bad(std::max(a->line, b->line), "the dates " + FormatIsoDate(a->date) + " (line " + std::to_string(a->line) +
-                                            ") and " + FormatIsoDate(b->date) + " (line " + std::to_string(b->line) +
-                                            ") are stored alike, as " + formats::StoredDateText(static_cast<float>(ShortDate(a->date))));
-        break;
-      }
-    }
-  }
   if (badLines > out.errors.size()) {
     out.errors.push_back(where(0) + ": " + Counted(static_cast<long long>(badLines - out.errors.size()),
                                                    "more bad line", "more bad lines"));
@@ -665,12 +643,6 @@ CsvOutcome ReadPriceCsv(LineSource& in, const std::string& fileName, const CsvOp
   if (rows.size() < 2) {
     out.warnings.push_back(file + ": only " + Counted(static_cast<long long>(rows.size()), "row", "rows") +
                            ": the program needs at least 2 records to chart");
-  }
-  const int32_t firstYear = rows.front().date / 10000;
-  if (firstYear < 1969 || firstYear > 2068) {
-    out.warnings.push_back(file + ": the first date is " + FormatIsoDate(rows.front().date) +
-                           "; data sets store two-digit years, and --list and --dates read a first year" +
-                           " 69-99 as 19xx and 00-68 as 20xx, so they show these dates in another century");
   }
   return out;
 }

@@ -41,6 +41,7 @@ struct CsvOptions {
   bool needOpen = false;  // --fields 7: an Open column is required
   bool adjusted = false;  // scale open, high, low and close by Adj Close / Close
   bool clamp = false;     // pull an open or close outside low..high into that range
+  int32_t since = 0;      // --since: YYYYMMDD of the first row to keep, 0 for all
 };
 
 struct CsvOutcome {

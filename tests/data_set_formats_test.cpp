@@ -148,29 +148,39 @@ TEST(DataSetFormats, TheFieldsOfARecordDependOnSevenExactly) {
   }
 }
 
-TEST(StoredDates, TheCenturyComesFromTheRecordOrder) {
+TEST(StoredDates, TheNewestRecordAnchorsTheCenturyAndTheOrderGivesTheRest) {
   struct Case {
     std::vector<float> stored;
     std::vector<std::string> iso;
+    std::ptrdiff_t steppedBack = -1;
   };
   const Case cases[] = {
       {{690102, 991231}, {"1969-01-02", "1999-12-31"}},
       {{680102}, {"2068-01-02"}},
+      {{690101}, {"1969-01-01"}},
+      {{500101}, {"2050-01-01"}},
       {{991230, 991231, 101, 102}, {"1999-12-30", "1999-12-31", "2000-01-01", "2000-01-02"}},
       {{260105, 261231, 270104}, {"2026-01-05", "2026-12-31", "2027-01-04"}},
-      {{690101, 991231, 101, 681231, 690102}, {"1969-01-01", "1999-12-31", "2000-01-01", "2068-12-31", "2069-01-02"}},
-      {{500101}, {"2050-01-01"}},
+      // A long history: the newest record anchors it, however far back it starts.
+      {{500103, 991231, 229, 261211}, {"1950-01-03", "1999-12-31", "2000-02-29", "2026-12-11"}},
+      {{690102, 991231, 101, 681231}, {"1969-01-02", "1999-12-31", "2000-01-01", "2068-12-31"}},
       {{700101, 700101}, {"1970-01-01", "1970-01-01"}},   // a repeat stays in its century
       {{700101, 0.5f, 700102}, {"1970-01-01", "-", "1970-01-02"}},  // no date is skipped
       {{1231, 1332, -5, 991232}, {"2000-12-31", "-", "-", "-"}},
       {{229, 1000229}, {"2000-02-29", "-"}},
       {{690229}, {"-"}},                                  // 1969 has no 29 February
+      // Out of order: a second step back, or one that would span 100 years.
+      {{200101, 200105, 200103, 200106}, {"1920-01-01", "1920-01-05", "2020-01-03", "2020-01-06"}, 2},
+      {{500103, 991231, 101, 100105, 100103, 261211},
+       {"1850-01-03", "1899-12-31", "1900-01-01", "1910-01-05", "2010-01-03", "2026-12-11"}, 4},
+      {{991231, 101, 991230, 102}, {"1899-12-31", "1900-01-01", "1999-12-30", "2000-01-02"}, 3},
   };
   for (const Case& c : cases) {
-    formats::CenturyReader reader;
+    const formats::StoredDates got = formats::ReadStoredDates(c.stored);
     std::vector<std::string> iso;
-    for (float s : c.stored) iso.push_back(formats::IsoDateText(reader.Next(s)));
+    for (std::int32_t date : got.dates) iso.push_back(formats::IsoDateText(date));
     EXPECT_EQ(iso, c.iso);
+    EXPECT_EQ(got.steppedBack, c.steppedBack) << c.iso.front();
   }
   EXPECT_EQ(formats::StoredDateOf(20261211), 261211);
   EXPECT_EQ(formats::StoredDateText(101), "000101");
@@ -226,6 +236,8 @@ TEST_F(ReadDataSetTest, FaultsAreNamedWithTheirFile) {
   zeroCount[0] = 0;
   std::string repeated = good;
   StoreLeFloat(repeated, 60, 991231);
+  std::string outOfOrder = good;
+  StoreLeFloat(outOfOrder, 40, 991229);
   std::string notADate = good;
   StoreLeFloat(notADate, 20, 991340);
   const Case cases[] = {
@@ -237,6 +249,7 @@ TEST_F(ReadDataSetTest, FaultsAreNamedWithTheirFile) {
       {"5\n", good.substr(0, 62), "is not a whole number of 20-byte records"},
       {"5\n", "", "holds no count"},
       {"5\n", repeated, "record 4 repeats the date 1999-12-31 of the record before"},
+      {"5\n", outOfOrder, "SET.ndx: record 3 is out of order: its date 991229 steps back from 991230 before it"},
       {"5\n", notADate, "record 2: 991340 is no YYMMDD date"},
   };
   for (const Case& c : cases) {

@@ -261,8 +261,21 @@ TEST_F(ImportTest, RefusalsNameFileAndLineAndLeaveTheDirectoryAsItWas) {
        "prices.csv:2: intraday rows are not supported: Zelvora charts one row a day"},
       {"a Time column", "Date,Time,High,Low,Close\n20000103,000000,2,1,1\n20000103,093000,2,1,1\n", {}, 1,
        "prices.csv:3: intraday rows are not supported"},
-      {"100 years apart", head + "1920-01-02,1,2,1,1\n2020-01-02,1,2,1,1\n", {}, 1,
-       "prices.csv:3: the dates 1920-01-02 (line 2) and 2020-01-02 (line 3) lie 100 years or more apart"},
+      {"100 years apart", head + "1920-01-02,1,2,1,1\n1921-01-03,1,2,1,1\n2020-01-02,1,2,1,1\n", {}, 1,
+       "prices.csv: the dates run from 1920-01-02 (line 2) to 2020-01-02 (line 4), 100 years or more: a data set"
+       " stores two-digit years, so it holds less than 100 years. Import the rows from 1921-01-03 on with --since"
+       " 1921-01-03, or from a later date"},
+      {"100 years apart after --since", head + "1920-01-02,1,2,1,1\n1921-01-03,1,2,1,1\n2020-01-02,1,2,1,1\n",
+       {"--since", "1920-01-01"}, 1, "Import the rows from 1921-01-03 on with --since 1921-01-03"},
+      {"the newest date before 1969", head + "1950-01-03,1,2,1,1\n1968-12-31,1,2,1,1\n", {}, 1,
+       "prices.csv: the newest date is 1968-12-31 (line 3), outside 1969-2068: a data set stores two-digit years"},
+      {"the newest date after 2068", head + "2069-01-02,1,2,1,1\n", {}, 1,
+       "prices.csv: the newest date is 2069-01-02 (line 2), outside 1969-2068"},
+      {"no rows from --since on", head + "2000-01-03,1,2,1,1\n", {"--since", "2000-01-04"}, 1,
+       "prices.csv: no price rows from 2000-01-04 on (--since)"},
+      {"--since that is no date", head, {"--since", "2000-02-30"}, 2,
+       "--since takes a date YYYY-MM-DD, not \"2000-02-30\""},
+      {"an empty --name", head, {"--name", ""}, 2, "--name \"\": a data-set name cannot be empty"},
       {"a NUL in a quoted field", head + std::string("\"2000-01-03\",\"1\0x\",2,1,1\n", 25), {}, 1,
        "prices.csv:2: column Open: bad number \"1\\x00x\""},
       {"a line longer than any CSV line", head + std::string(70000, '1') + "\n", {}, 1,
@@ -531,8 +544,6 @@ TEST_F(ImportTest, RulesThatLetAFileInWithAWarning) {
        "--clamp pulled the open or close of 1 row into its low..high range", ""},
       {"skipped rows named up to ten", manySkipped, {},
        "skipped 12 rows without prices (null or empty), lines 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more", ""},
-      {"a first year read back in another century", head + "1950-01-03,1,2,1,1,5\n1950-01-04,1,2,1,1,5\n", {},
-       "the first date is 1950-01-03", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -543,7 +554,6 @@ TEST_F(ImportTest, RulesThatLetAFileInWithAWarning) {
     EXPECT_NE(o.err.find("warning: prices.csv: " + c.warning), std::string::npos) << o.err;
     EXPECT_NE(o.out.find(c.out), std::string::npos) << o.out;
   }
-  EXPECT_EQ(Records(scenario.ReadFile("data/X.ndx"), 7).front()[0], 500103.0f);
   // The clamped bar: open 3 -> high 2, close 0.5 -> low 1.
   Outcome o = Import(head + "2000-01-03,3,2,1,0.5,5\n2000-01-04,1.5,2,1,1.5,5\n", {"--name", "C", "--clamp"});
   ASSERT_EQ(o.status, 0);
@@ -564,27 +574,57 @@ TEST_F(ImportTest, EveryBadLineIsReportedUpToTenThenACount) {
   EXPECT_FALSE(fs::exists(Data() / "X.ndx"));
 }
 
-TEST_F(ImportTest, DefaultNamesAndTheListingWidthNote) {
+TEST_F(ImportTest, DefaultNamesAreSafeAndFitTheListing) {
   struct Case {
     const char* file;
     const char* name;
   };
   const std::string csv = "Date,High,Low,Close\n2000-01-03,2,1,1.5\n2000-01-04,2,1,1.5\n";
-  std::vector<std::string> files;
-  for (const Case& c : {Case{"^GSPC.csv", "GSPC"}, Case{"eurusd.TSV", "EURUSD"}, Case{"spx.txt", "SPX"},
-                        Case{"verylongname1.csv", "VERYLONGNAME1"}, Case{"verylongname2.csv", "VERYLONGNAME2"}}) {
-    scenario.WriteFile(c.file, csv);
-    files.push_back(c.file);
-  }
+  const Case cases[] = {
+      {"^GSPC.csv", "GSPC"},        {"eurusd.TSV", "EURUSD"},   {"spx.txt", "SPX"},
+      {"EURUSD=X.csv", "EURUSD_X"}, {"AAPL (1).csv", "AAPL_1"}, {"GC=F.csv", "GC_F"},
+      {"brk.b.csv", "BRK.B"},       {"verylongname.csv", "VERYLONGN"}, {"sp 500 - daily.csv", "SP_500"},
+  };
   std::vector<std::string> args = {"--data", "data"};
-  args.insert(args.end(), files.begin(), files.end());
+  std::string names;
+  for (const Case& c : cases) {
+    scenario.WriteFile(c.file, csv);
+    args.push_back(c.file);
+    names += std::string(c.name) + "\n";
+  }
   Outcome o = Run(args);
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(scenario.ReadFile("data/BASENAME"), "5\nGSPC\nEURUSD\nSPX\nVERYLONGNAME1\nVERYLONGNAME2\n");
-  const std::string note = "note: names are longer than 9 characters and run into the next column of the program's "
-                           "listing: VERYLONGNAME1, VERYLONGNAME2\n";
-  EXPECT_NE(o.out.find(note), std::string::npos) << o.out;
+  EXPECT_EQ(scenario.ReadFile("data/BASENAME"), std::to_string(std::size(cases)) + "\n" + names);
+  EXPECT_NE(o.out.find("note: data-set names hold letters, digits and - _ . and fit the 9 columns of the program's "
+                       "listing: EURUSD=X.csv gives EURUSD_X, AAPL (1).csv gives AAPL_1, GC=F.csv gives GC_F, "
+                       "verylongname.csv gives VERYLONGN, sp 500 - daily.csv gives SP_500 (--name gives another name)\n"),
+            std::string::npos) << o.out;
+
+  // A name given with --name is kept as it is, and a wide one noted.
+  o = Import(csv, {"--name", "VERYLONGNAME1"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("note: a name is longer than 9 characters and runs into the next column of the program's "
+                       "listing: VERYLONGNAME1\n"), std::string::npos) << o.out;
   EXPECT_EQ(o.out.find("note:"), o.out.rfind("note:")) << o.out;  // once per run
+}
+
+TEST_F(ImportTest, ABatchReportsEveryBadNameAtOnce) {
+  const std::string csv = "Date,High,Low,Close\n2000-01-03,2,1,1.5\n2000-01-04,2,1,1.5\n";
+  for (const char* file : {"().csv", "a.csv", "A.csv", "b=1.csv", "b_1.csv", "ok.csv"}) scenario.WriteFile(file, csv);
+  scenario.WriteFile("bad.csv", "Date,High,Low,Close\n2000-01-03,2,1,x\n");
+  Outcome o = Run({"--data", "data", "().csv", "a.csv", "A.csv", "b=1.csv", "b_1.csv", "ok.csv", "bad.csv"});
+  EXPECT_EQ(o.status, 1);
+  for (const char* message : {
+           "zelvora-import: ().csv: the file name gives no data-set name (a data-set name cannot be empty); give one"
+           " with --name\n",
+           "zelvora-import: a.csv and A.csv both give the data set A; import them in two runs, or name one with --name\n",
+           "zelvora-import: b=1.csv and b_1.csv both give the data set B_1;",
+           "zelvora-import: bad.csv:2: column Close: bad number \"x\"\n",
+           "zelvora-import: nothing imported: every file must be right\n",
+       }) {
+    EXPECT_NE(o.err.find(message), std::string::npos) << message << "\n" << o.err;
+  }
+  EXPECT_FALSE(fs::exists(Data() / "BASENAME"));
 }
 
 TEST_F(ImportTest, SeveralFilesAreCommittedTogetherOrNotAtAll) {

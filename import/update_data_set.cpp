@@ -1,0 +1,191 @@
+// Reads the file, then under the lock the data set; compares where they
+// overlap, appends the rest.
+#include "import/update_data_set.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "formats/data_set.h"
+#include "formats/stored_dates.h"
+#include "import/command_messages.h"
+#include "import/commit_data_sets.h"
+#include "import/data_directory.h"
+#include "import/data_set_files.h"
+#include "import/file_transaction.h"
+#include "import/read_price_files.h"
+#include "platform/file_io.h"
+
+namespace zelvora::importer {
+namespace {
+
+// The fields of a row as a record with `fields` reals stores them.
+std::vector<float> StoredFields(const PriceRow& row, int fields) {
+  const std::string bytes = EncodeRecordFile({row}, fields);
+  std::vector<float> values;
+  for (int k = 0; k < fields; ++k) values.push_back(LoadLeFloat(bytes, 4 * static_cast<size_t>(fields + k)));
+  return values;
+}
+
+const char* FieldName(int fields, std::size_t k) {
+  static const char* const kSeven[] = {"date", "open", "high", "low", "close", "volume", "open interest"};
+  static const char* const kOther[] = {"date", "high", "low", "close", "volume"};
+  return fields == 7 ? kSeven[k] : kOther[k];
+}
+
+std::string Real(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  return text;
+}
+
+struct Update {
+  const formats::DataSet* set = nullptr;
+  int fields = 0;
+  std::vector<PriceRow> added;  // the rows after the set's last date
+  int agreed = 0;               // rows of the file found in the set, alike
+};
+
+// Compares the rows of `in` that fall within the data set's dates with its
+// records; fills `update` and returns "" when they agree, else the first
+// difference.
+std::string CompareOverlap(const PriceInput& in, Update& update) {
+  const std::vector<formats::DataRecord>& records = update.set->records;
+  const std::vector<PriceRow>& rows = in.csv.table.rows;
+  const std::int32_t last = records.back().date;
+  const std::int32_t from = std::max(records.front().date, rows.front().date);
+  std::size_t r = 0, k = 0;
+  while (r < records.size() && records[r].date < from) ++r;
+  while (k < rows.size() && rows[k].date < from) ++k;
+  const std::string where = in.Shown() + ":";
+  for (; k < rows.size() && rows[k].date <= last; ++k) {
+    const PriceRow& row = rows[k];
+    const std::string line = where + std::to_string(row.line) + ": ";
+    if (r >= records.size() || records[r].date > row.date) {
+      return line + FormatIsoDate(row.date) + " is not in the data set, which runs on to " + FormatIsoDate(last);
+    }
+    if (records[r].date < row.date) {
+      return where + " the data set's record " + std::to_string(records[r].number) + " (" +
+             FormatIsoDate(records[r].date) + ") is not in the file";
+    }
+    const std::vector<float> stored = StoredFields(row, update.fields);
+    for (std::size_t f = 0; f < stored.size(); ++f) {
+      if (!(stored[f] == records[r].fields[f])) {
+        return line + FormatIsoDate(row.date) + " differs from record " + std::to_string(records[r].number) +
+               ": " + FieldName(update.fields, f) + " " + Real(stored[f]) + " in the file, " +
+               Real(records[r].fields[f]) + " stored";
+      }
+    }
+    ++update.agreed;
+    ++r;
+  }
+  if (r < records.size() && k < rows.size()) {
+    return where + " the data set's record " + std::to_string(records[r].number) + " (" +
+           FormatIsoDate(records[r].date) + ") is not in the file";
+  }
+  update.added.assign(rows.begin() + static_cast<std::ptrdiff_t>(k), rows.end());
+  return "";
+}
+
+// Why the data set cannot take the added rows, or "".
+std::string CheckGrown(const Update& update) {
+  const formats::DataSet& set = *update.set;
+  const std::size_t total = set.records.size() + update.added.size();
+  const std::string again = "; import the whole file again, with --since DATE to keep the newer part";
+  if (total > static_cast<std::size_t>(kMaxRecords)) {
+    return set.name + " would hold " + std::to_string(total) + " records, more than " +
+           std::to_string(kMaxRecords) + again;
+  }
+  const std::int32_t newest = update.added.back().date;
+  if (newest / 10000 > formats::kNewestYearTo) {
+    return set.name + ": the newest date " + FormatIsoDate(newest) +
+           " lies after 2068, and a data set stores two-digit years read with the newest in 1969-2068";
+  }
+  if (newest - set.records.front().date >= formats::kCenturySpan) {
+    return set.name + " would run from " + FormatIsoDate(set.records.front().date) + " to " +
+           FormatIsoDate(newest) + ", 100 years or more, and a data set stores two-digit years" + again;
+  }
+  return "";
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The record file with the added rows after the set's records.
+std::string GrownRecordFile(const std::string& directory, const Update& update) {
+  const formats::DataSet& set = *update.set;
+  const std::size_t length = 4 * static_cast<std::size_t>(update.fields);
+  std::string bytes = ReadBytes(formats::PathIn(directory, formats::RecordFileName(set.name)));
+  bytes.resize((set.records.size() + 1) * length);
+  bytes += EncodeRecordFile(update.added, update.fields).substr(length);
+  const auto count = static_cast<std::uint16_t>(set.records.size() + update.added.size());
+  bytes[0] = static_cast<char>(count & 0xFF);
+  bytes[1] = static_cast<char>(count >> 8);
+  return bytes;
+}
+
+// Under the lock: the data set read, compared, grown and committed.
+int UpdateLocked(const ImportOptions& options, const PriceInput& in) {
+  const std::string& directory = options.directory;
+  const std::string& name = options.update;
+  DirectoryLock lock;
+  if (std::string error = LockAndRecover(directory, lock, false); !error.empty()) return Failed(error);
+  Directory listed;
+  if (std::string error = ReadDirectory(directory, listed); !error.empty()) return Failed(error);
+  if (std::find(listed.names.begin(), listed.names.end(), name) == listed.names.end()) {
+    return Failed(formats::PathIn(directory, formats::kDirectoryFile) + " lists no data set " + name +
+                  "; import " + in.Shown() + " without --update to make one");
+  }
+  const formats::DataSetOutcome got = formats::ReadDataSet(directory, name);
+  if (!got.error.empty()) return Failed(got.error + "; import the whole file again");
+  Update update;
+  update.set = &got.set;
+  update.fields = static_cast<int>(got.set.fieldsPerRecord);
+  if (got.set.fieldsPerRecord != 4 && got.set.fieldsPerRecord != 5 && got.set.fieldsPerRecord != 7) {
+    return Failed(name + " has " + Real(got.set.fieldsPerRecord) +
+                  " fields per record, which zelvora-import does not write; import the whole file again");
+  }
+  if (update.fields == 7 && !in.csv.table.hasOpen) {
+    return Failed(in.Shown() + " has no Open column, and " + name + " stores opens (7 fields per record)");
+  }
+  if (std::string difference = CompareOverlap(in, update); !difference.empty()) {
+    return Failed(difference + ". Nothing was changed: the file's history differs from " + name +
+                  "'s (a split or dividend re-adjusts it), so import the whole file again instead of --update");
+  }
+  if (update.added.empty()) {
+    std::printf("%s: nothing to add: %s holds no row after %s, the data set's last date\n", name.c_str(),
+                in.Shown().c_str(), FormatIsoDate(got.set.records.back().date).c_str());
+    return 0;
+  }
+  if (std::string why = CheckGrown(update); !why.empty()) return Failed(why);
+  FileTransaction files(directory);
+  files.Stage(formats::RecordFileName(name), GrownRecordFile(directory, update));
+  if (std::string error = files.Commit(); !error.empty()) return Failed(error);
+  const std::int32_t first = got.set.records.back().number + 1;
+  const std::int32_t end = first + static_cast<std::int32_t>(update.added.size()) - 1;
+  std::printf("%s: %s added, %s to %s (records %d to %d), in %s; %s of the file agreed with the data set\n",
+              name.c_str(), Counted(static_cast<long long>(update.added.size()), "record", "records").c_str(),
+              FormatIsoDate(update.added.front().date).c_str(), FormatIsoDate(update.added.back().date).c_str(),
+              first, end, RecordFilePath(directory, name).c_str(),
+              Counted(update.agreed, "row", "rows").c_str());
+  return 0;
+}
+
+}  // namespace
+
+int UpdateDataSet(const ImportOptions& options) {
+  if (std::string why = CheckDataSetName(options.update); !why.empty()) {
+    return Usage("--update " + Shown(options.update) + ": " + why);
+  }
+  if (std::string error = FinishInterruptedChange(options.directory); !error.empty()) return Failed(error);
+  std::vector<PriceInput> inputs(1);
+  inputs[0].path = options.files.front();
+  inputs[0].name = options.update;
+  if (!ReadPriceFiles(inputs, options)) return Failed("nothing updated");
+  return UpdateLocked(options, inputs.front());
+}
+
+}  // namespace zelvora::importer
