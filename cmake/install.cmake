@@ -161,3 +161,8 @@ else()
 endif()
 set(CPACK_GENERATOR DEB)
 include(CPack)
+
+# The sbatch script that runs a sweep's shards as a Slurm array job (the one
+# the slurm test submits), among the documents' examples.
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/docs/cluster/zelvora-sweep.sbatch
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
