@@ -24,7 +24,10 @@ cmake -S "$src" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
   -DZELVORA_SANITIZE=ON -DZELVORA_FUZZ=ON -DZELVORA_WERROR=ON \
   -DZELVORA_WINDOW=OFF -DZELVORA_TESTS=OFF -DZELVORA_BENCH=OFF >/dev/null
-cmake --build "$out" --target zelvora_fuzz_targets
+# ctest runs other tests beside this one: the build takes the cores they
+# leave, starting no new compile while the load is above the number of cores.
+cores=$(nproc)
+cmake --build "$out" --target zelvora_fuzz_targets -- -j "$cores" -l "$cores"
 
 status=0
 while IFS=$'\t' read -r exe seeds; do

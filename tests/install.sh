@@ -7,10 +7,17 @@
 # names on standard error. Also: the man pages render without warnings and
 # name every option of --help, and the exit statuses of the command lines.
 #
+# What is installed or packaged is built without the test hooks; a build with
+# them skips this test (scripts/test runs it on its Debian-flags build).
+#
 # Usage: install.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
+if grep -q '^ZELVORA_TEST_HOOKS:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
+  echo "skipped: $build has the test hooks, and no package is made from such a build"
+  exit 77
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

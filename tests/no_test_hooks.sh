@@ -13,8 +13,10 @@ if grep -q '^ZELVORA_TEST_HOOKS:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; t
   echo "skipped: $build is built with the test hooks"
   exit 77
 fi
-mapfile -t names < <(grep -rhoE 'ZELVORA_TEST_HOOK_NUMBER\("[A-Z0-9_]+"\)' "$src" \
+mapfile -t names < <(grep -rhE 'ZELVORA_TEST_HOOK_NUMBER\("[A-Z0-9_]+"\)' "$src" \
                        --include='*.cpp' --include='*.h' --exclude-dir=build\* |
+                     grep -vE '^[[:space:]]*//' |
+                     grep -oE 'ZELVORA_TEST_HOOK_NUMBER\("[A-Z0-9_]+"\)' |
                      sed -E 's/.*\("([A-Z0-9_]+)"\)/\1/' | sort -u)
 [ ${#names[@]} -gt 0 ] || { echo "no hook names found in $src"; exit 1; }
 programs=()
