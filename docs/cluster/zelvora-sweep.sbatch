@@ -11,7 +11,7 @@
 #   zelvora-backtest --merge OUTDIR/part-*.csv --top 20 --csv all.csv
 #
 # N is the array's highest task number; to run a failed task again alone, say
-# how many there are: ZELVORA_SHARDS=N sbatch --array=K zelvora-sweep.sbatch ...
+# how many there are: ZELVORA_SHARDS=N sbatch --array=K zelvora-sweep.sbatch OUTDIR SWEEP...
 # ZELVORA_BACKTEST names the program when it is not the one on the PATH.
 #SBATCH --job-name=zelvora-sweep
 #SBATCH --output=zelvora-sweep-%A_%a.log
