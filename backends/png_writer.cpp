@@ -264,10 +264,6 @@ std::string EncodePng(const Surface::Pixels& pixels) {
   return png;
 }
 
-bool WritePng(const Surface::Pixels& pixels, const std::filesystem::path& path, std::string& why) {
-  return WriteWholeFile(path, EncodePng(pixels), why);
-}
-
 bool WriteWholeFile(const std::filesystem::path& path, const std::string& content, std::string& why) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {

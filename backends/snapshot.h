@@ -31,7 +31,6 @@ bool WriteSnapshot(const Surface& surface, const std::filesystem::path& dir, con
 
 // A 640x480 4-bit palette PNG of the pixels, in the 16 standard colours.
 std::string EncodePng(const Surface::Pixels& pixels);
-bool WritePng(const Surface::Pixels& pixels, const std::filesystem::path& path, std::string& why);
 // A 640x480 PNG in the 16 colours back into palette indices: libpng reads it,
 // in the library zelvora_png_reader, which zelvora-headless does not link.
 bool DecodePng(const std::string& png, std::vector<std::uint8_t>& indices, std::string& why);

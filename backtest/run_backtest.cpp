@@ -27,7 +27,9 @@
 #include "backtest/trade_list.h"
 #include "backtest/walk_forward.h"
 #include "formats/data_set.h"
+#include "formats/data_set_format.h"
 #include "formats/stored_dates.h"
+#include "platform/file_io.h"
 #include "platform/test_hooks.h"
 #include "zelvora_version.h"
 
@@ -70,7 +72,7 @@ int PrepareJobs(const Options& o, std::vector<std::string>& names, std::vector<J
   const formats::DataSetNames listed = formats::ReadDataSetNames(directory);
   if (!listed.error.empty()) return Fail(kDataError, listed.error);
   names = o.all ? listed.names : o.names;
-  if (names.empty()) return Fail(kDataError, formats::PathIn(directory, "BASENAME") + " lists no data sets");
+  if (names.empty()) return Fail(kDataError, JoinPath(directory, formats::kDirectoryFile) + " lists no data sets");
   const std::uint64_t size = o.grid.Size();
   std::uint64_t begin = 0, end = 0;
   ShareOf(size * names.size(), o.shard, o.shards, begin, end);
@@ -79,7 +81,7 @@ int PrepareJobs(const Options& o, std::vector<std::string>& names, std::vector<J
     if (std::find(listed.names.begin(), listed.names.end(), name) == listed.names.end()) {
       std::string known;
       for (const std::string& n : listed.names) known += (known.empty() ? "" : ", ") + n;
-      return Fail(kDataError, name + " is not listed in " + formats::PathIn(directory, "BASENAME") +
+      return Fail(kDataError, name + " is not listed in " + JoinPath(directory, formats::kDirectoryFile) +
                                   " (it lists " + known + ")");
     }
     const std::uint64_t first = s * size;

@@ -3,6 +3,7 @@
 // Drawn by the main menu after a load and again by the chart key D.
 #include "chart/draw_price_chart.h"
 
+#include "formats/data_set_format.h"
 #include "platform/numbers.h"
 
 namespace zelvora {
@@ -97,7 +98,7 @@ void DrawPriceChart(Program& program) {
     }
     console.SetPixel(barX, 121, stripColour);
     console.Line(barX, RowOf(window, series.high[r]), barX, RowOf(window, series.low[r]), kCyan);
-    if (window.fieldsPerRecord == 7.0f) console.SetPixel(barX - 1, RowOf(window, series.open[r]), kWhite);
+    if (formats::HoldsOpen(window.fieldsPerRecord)) console.SetPixel(barX - 1, RowOf(window, series.open[r]), kWhite);
     const float closeRow = RowOf(window, series.close[r]);
     console.SetPixel(barX + 1, closeRow, kWhite);
     chart.closeY[r] = closeRow;

@@ -30,7 +30,7 @@ bool RunDialog(Program& program) {
     return false;
   });
   files.CloseAll();
-  files.OpenForWriting("", kDataPathFile);  // emptied before the new path is typed
+  files.OpenForWriting("", kDataPathFile);  // keeps its old content until the typed path replaces it
   console.Locate(26, 23);
   console.PrintLine("Enter the new path like A:\\ or C:\\DATA\\");
   console.Locate(27, 23);

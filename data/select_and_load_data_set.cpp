@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "formats/data_set_format.h"
 #include "platform/numbers.h"
 #include "platform/text_items.h"
 
@@ -19,10 +20,10 @@ float ReadDataSetCount(Program& program) {
   Files& files = program.files;
   float count = 0.0f;
   while (count < 1.0f) {
-    files.OpenForReading(program.state.dataPath, "BASENAME");
+    files.OpenForReading(program.state.dataPath, formats::kDirectoryFile);
     count = files.ReadNumber();
     if (count < 1.0f && files.IsOpen()) {
-      files.ReportFailure({program.state.dataPath + "BASENAME", "holds no count of data sets"});
+      files.ReportFailure({program.state.dataPath + formats::kDirectoryFile, "holds no count of data sets"});
     }
   }
   return count;
@@ -118,15 +119,15 @@ void LoadWindow(Program& program) {
   const std::int32_t first = RoundToInt32(last - window.windowLength);
   ResetWindow(program, first, RoundToInt32(last));
   float highest = 0.0f, lowest = 1000000.0f;
+  const formats::FieldLayout layout = formats::LayoutOf(window.fieldsPerRecord);
   for (float r = last - window.windowLength; r <= last; r += 1.0f) {
     const std::int32_t i = RoundToInt32(r);
     files.ReadRecord(i);
-    std::int32_t k = 1;
-    series.date[i] = files.RecordReal(k++);
-    if (window.fieldsPerRecord == 7.0f) series.open[i] = files.RecordReal(k++);
-    series.high[i] = files.RecordReal(k++);
-    series.low[i] = files.RecordReal(k++);
-    series.close[i] = files.RecordReal(k);
+    series.date[i] = files.RecordReal(layout.date);
+    if (layout.open != 0) series.open[i] = files.RecordReal(layout.open);
+    series.high[i] = files.RecordReal(layout.high);
+    series.low[i] = files.RecordReal(layout.low);
+    series.close[i] = files.RecordReal(layout.close);
     if (series.high[i] > highest) highest = series.high[i];
     if (series.low[i] < lowest) lowest = series.low[i];
   }

@@ -65,8 +65,9 @@ struct FieldLayout {
 };
 FieldLayout LayoutOf(float fields);
 
-// A record holds a close only when F is at least 4.
+// A record holds a close only when F is at least 4, an open only when F is 7.
 inline bool HoldsClose(float fields) { return fields >= 4.0f; }
+inline bool HoldsOpen(float fields) { return LayoutOf(fields).open != 0; }
 
 // The records-available count at the start of record 1 (its fields are read
 // with LoadLeFloat of platform/file_io.h).

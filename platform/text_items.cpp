@@ -39,12 +39,6 @@ std::string_view NextTextItem(std::string_view t, TextItemCursor& at) {
   return item;
 }
 
-bool OnlyBlanksFrom(std::string_view text, std::size_t pos) {
-  if (pos >= text.size()) return true;
-  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(),
-                     [](char c) { return IsBlank(c) || c == '\n' || c == '\r'; });
-}
-
 bool ReadNumberItem(std::string_view item, float& value) { return ParseReal(item, value); }
 
 std::int32_t RecordLengthOf(float fieldsPerRecord) { return RoundToInt32(4.0f * fieldsPerRecord); }

@@ -22,9 +22,6 @@ struct TextItemCursor {
 // of the text it gives an empty item and leaves `at` there.
 std::string_view NextTextItem(std::string_view text, TextItemCursor& at);
 
-// True when nothing but blanks and line ends follows `pos`.
-bool OnlyBlanksFrom(std::string_view text, std::size_t pos);
-
 // A number item as a real: optional sign, digits, point, exponent; false for
 // anything else and for values a 4-byte real cannot hold. The program reads a
 // false item as 0.
