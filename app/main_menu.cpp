@@ -56,12 +56,12 @@ void VisitChart(Program& program) {
 
 void FileConversion(Program&) {}
 
-void RunZelvoraOn(Backend& backend) {
+void RunZelvoraOn(Backend& backend, const std::optional<std::string>& dataPath) {
   Console console(backend);
   Files files(RealDisk());
   Program program{console, files, {}, {}, {}};
   try {
-    RunZelvora(program);
+    RunZelvora(program, dataPath);
     console.Finish();
   } catch (const ProgramEnd&) {
     // The back end ended the run: the window was closed or the script ran
@@ -73,14 +73,18 @@ void RunZelvoraOn(Backend& backend) {
   files.CloseAll();
 }
 
-void RunZelvora(Program& program) {
+void RunZelvora(Program& program, const std::optional<std::string>& dataPath) {
   Console& console = program.console;
   console.EnterGraphicsMode();
   ArmFileErrorRule(program);
   ShowTitleScreen(console);
   console.WaitKey();
   console.ClearScreen();
-  ReadDataPath(program);
+  if (dataPath) {
+    program.state.dataPath = *dataPath;
+  } else {
+    ReadDataPath(program);
+  }
   program.state.leaveFlag = kFlagClear;
   while (!LeaveFlagSet(program.state)) {
     ShowMainMenu(console);

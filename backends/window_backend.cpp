@@ -17,7 +17,11 @@
 //    and the keypad with Num Lock off, 0. A key that types text is delivered
 //    once, through its text;
 //  - closing the window (or SIGINT/SIGTERM, which SDL turns into a quit)
-//    throws ProgramEnd, before any key still queued is handled.
+//    throws ProgramEnd, before any key still queued is handled;
+//  - keys typed ahead (zelvora --chart, --keys) handed over before the user's;
+//  - F12 saves the screen as a PNG (backends/save_screenshot.h) and says
+//    where, or why not, in the title for a few seconds; the program never
+//    sees that key.
 //
 // Lacks: mouse input, sound, the clipboard, display of input-method
 // composition (only committed text arrives), Ctrl+letter combinations (they
@@ -27,7 +31,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 
+#include "backends/save_screenshot.h"
 #include "platform/cp437.h"
 #include "platform/palette.h"
 
@@ -36,6 +43,9 @@ namespace {
 
 // Room left for a title bar and panels when choosing the first window size.
 constexpr int kDecorationMargin = 64;
+constexpr const char* kTitle = "Zelvora";
+// How long a message stays in the title.
+constexpr std::uint32_t kTitleMessageMs = 4000;
 
 // True when a quit or a window-close request waits among the queued events,
 // so that closing the window is not held up behind keys typed before it.
@@ -140,7 +150,7 @@ WindowBackend::WindowBackend() : rgb_(kScreenWidth * kScreenHeight) {
     factor = std::max(1, std::min(usable.w / kScreenWidth,
                                   (usable.h - kDecorationMargin) / kScreenHeight));
   }
-  window_ = SDL_CreateWindow("Zelvora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenWidth * factor, kScreenHeight * factor, SDL_WINDOW_RESIZABLE);
   if (window_) {
     SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
@@ -207,13 +217,45 @@ void WindowBackend::QueueText(const char* utf8) {
   for (std::size_t at = 0; at < text.size();) pending_.push_back(UnicodeToCp437(DecodeUtf8(text, at)));
 }
 
+void WindowBackend::TypeAhead(std::string_view keys) {
+  for (const char key : keys) pending_.push_back(static_cast<std::uint8_t>(key));
+}
+
+void WindowBackend::ShowInTitle(const std::string& text) {
+  SDL_SetWindowTitle(window_, (std::string(kTitle) + ": " + text).c_str());
+  titleUntil_ = std::max<std::uint32_t>(1, SDL_GetTicks() + kTitleMessageMs);
+}
+
+bool WindowBackend::RestoreTitleIfDue() {
+  if (titleUntil_ == 0 || !SDL_TICKS_PASSED(SDL_GetTicks(), titleUntil_)) return false;
+  SDL_SetWindowTitle(window_, kTitle);
+  titleUntil_ = 0;
+  return true;
+}
+
+void WindowBackend::SavePicture(const Surface& screen) {
+  const std::string directory = PicturesDirectory(std::getenv("XDG_PICTURES_DIR"),
+                                                  std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  const Result<std::string> saved = SaveScreenshot(screen, directory, std::time(nullptr));
+  ShowInTitle(saved.ok() ? "picture saved as " + saved.value() : "no picture saved: " + saved.message());
+}
+
 std::uint8_t WindowBackend::WaitKey(const Surface& screen) {
   if (CloseRequested()) throw ProgramEnd{};
   Upload(screen);
   Draw();
   while (pending_.empty()) {
     SDL_Event event;
-    if (!SDL_WaitEvent(&event)) throw std::runtime_error(SDL_GetError());
+    // With a message in the title, wake up when it is to go; else sleep.
+    RestoreTitleIfDue();
+    if (titleUntil_ != 0) {
+      const std::int64_t left = static_cast<std::int64_t>(titleUntil_) - SDL_GetTicks();
+      if (!SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<std::int64_t>(left, 1, kTitleMessageMs)))) {
+        continue;  // its time is up (an error shows again in SDL_WaitEvent)
+      }
+    } else if (!SDL_WaitEvent(&event)) {
+      throw std::runtime_error(SDL_GetError());
+    }
     switch (event.type) {
       case SDL_QUIT:
         throw ProgramEnd{};
@@ -234,6 +276,10 @@ std::uint8_t WindowBackend::WaitKey(const Surface& screen) {
         const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
         if (enter && (key.mod & KMOD_ALT) != 0) {
           if (!event.key.repeat) ToggleFullScreen();
+          break;
+        }
+        if (key.sym == SDLK_F12) {
+          if (!event.key.repeat) SavePicture(screen);
           break;
         }
         const int code = KeyDownCode(key);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -39,8 +40,12 @@ class WindowBackend final : public Backend {
   WindowBackend(const WindowBackend&) = delete;
   WindowBackend& operator=(const WindowBackend&) = delete;
 
+  // Keys handed over before any the user presses, in order, as if typed.
+  void TypeAhead(std::string_view keys);
+
   // Presents `screen`, then sleeps in the event queue until a key arrives.
-  // Throws ProgramEnd when the window is closed.
+  // Throws ProgramEnd when the window is closed. F12 saves `screen` as a
+  // picture and is no key for the program.
   std::uint8_t WaitKey(const Surface& screen) override;
   // Nothing to keep: the window goes when the program exits.
   void ProgramEnded(const Surface& screen) override;
@@ -51,12 +56,18 @@ class WindowBackend final : public Backend {
   void ToggleFullScreen();
   // Character codes of a text-input event, one per character, queued.
   void QueueText(const char* utf8);
+  // F12: saves the picture and tells the outcome in the title for a while.
+  void SavePicture(const Surface& screen);
+  void ShowInTitle(const std::string& text);
+  // Puts the plain title back once its time has come; true when it did.
+  bool RestoreTitleIfDue();
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   std::vector<std::uint32_t> rgb_;
   std::deque<std::uint8_t> pending_;
+  std::uint32_t titleUntil_ = 0;  // SDL ticks when a message in the title ends; 0: none
 };
 
 }  // namespace zelvora

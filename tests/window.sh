@@ -15,6 +15,13 @@
 # ends the program with status 0 before keys still queued are handled, and
 # with no display zelvora exits 1 with one line naming zelvora-headless.
 #
+# Keys typed for the user: zelvora --chart ... --p and --keys SCRIPT show
+# exactly the headless picture of the same keys, --data leaves DEFAULT.PTH
+# alone, and a chart that cannot be had exits 2 before any window opens. F12
+# saves the picture zelvora-headless writes, says so in the title, and is no
+# key for the program; a failure to save is told in the title too. Without a
+# DEFAULT.PTH the first-start line names the build tree's samples.
+#
 # Usage: window.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(cd "$1" && pwd)
@@ -54,6 +61,24 @@ if [ "${3:-}" != inside ]; then
   grep -q "zelvora-headless" "$nodisplay/stderr" || fail "the no-display line does not name zelvora-headless"
   [ -s "$nodisplay/stdout" ] && fail "with no display zelvora wrote to stdout"
   rm -rf "$nodisplay"
+
+  # A chart that cannot be had is refused before the display is even looked
+  # for: exit 2, one line naming what the data set holds, and no window.
+  refused=$(mktemp -d)
+  cp -r "$build/samples/data" "$refused/data"
+  printf 'data/\n' >"$refused/DEFAULT.PTH"
+  for args in "--chart NOPE 2 10" "--chart MSFT 2 300" "--chart MSFT 2 20 --p 1,x,0" "--keys missing.keys"; do
+    (cd "$refused" && timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY "$zelvora" $args >stdout 2>stderr)
+    status=$?
+    [ "$status" -eq 2 ] || fail "zelvora $args exited $status, not 2"
+    [ "$(wc -l <"$refused/stderr")" -eq 1 ] || fail "zelvora $args printed more than a line: $(cat "$refused/stderr")"
+    [ -s "$refused/stdout" ] && fail "zelvora $args wrote to stdout"
+  done
+  (cd "$refused" && "$zelvora" --chart NOPE 2 10 2>&1 | grep -q "lists MSFT, USDCHF, TTRC") ||
+    fail "an unknown name does not list the data sets"
+  (cd "$refused" && "$zelvora" --chart MSFT 2 300 2>&1 | grep -q "MSFT holds records 2 to 250") ||
+    fail "a range MSFT does not hold does not tell the range"
+  rm -rf "$refused"
 
   # The part under Xvfb leaves marks, so that a server that failed to start
   # (xvfb-run -a can race with another server for a display number) is
@@ -100,14 +125,48 @@ printf '{snap title}x{snap menu}dy{snap prompt}Dat{bs}ta/{snap typed}{enter}{sna
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/headless.err" >&2; fail "zelvora-headless exited $status on the key script"; }
 
-cd "$work/window" || exit 1
-# Under the sanitizers, leak checking is left to the headless tests: the X,
-# D-Bus and GL libraries under SDL keep allocations to the end of a process.
-ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0" \
-  "$zelvora" >"$work/stdout" 2>"$work/stderr" &
-pid=$!
-wid=$(timeout 30 xdotool search --sync --name '^Zelvora$' | head -n 1)
-[ -n "$wid" ] || fail "no window titled Zelvora appeared"
+# start_window DIR ARGS...: zelvora in DIR; sets pid and wid. Its output goes
+# to $work/stdout and $work/stderr. Under the sanitizers, leak checking is left
+# to the headless tests: the X, D-Bus and GL libraries under SDL keep
+# allocations to the end of a process.
+start_window() {
+  local dir=$1
+  shift
+  (cd "$dir" && exec env ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0" \
+    "$zelvora" "$@" >"$work/stdout" 2>"$work/stderr") &
+  pid=$!
+  wid=$(timeout 30 xdotool search --sync --name '^Zelvora$' | head -n 1)
+  [ -n "$wid" ] || fail "no window titled Zelvora appeared for zelvora $*"
+}
+
+# stop_window: ends the program as a window manager's close button or a
+# logout does (SIGTERM is a quit for SDL); it must exit 0.
+stop_window() {
+  kill "$pid"
+  wait "$pid"
+  local status=$?
+  pid=
+  [ "$status" -eq 0 ] || { cat "$work/stderr" >&2; fail "zelvora ended with status $status"; }
+}
+
+# title_is START [END]: waits (at most about 10 s) until the window's title
+# is START, or starts with START and ends with END.
+title_is() {
+  local try title
+  for try in $(seq 50); do
+    title=$(xdotool getwindowname "$wid")
+    if [ $# -eq 1 ]; then
+      [ "$title" = "$1" ] && return 0
+    else
+      [[ $title == "$1"*"$2" ]] && return 0
+    fi
+    sleep 0.2
+  done
+  fail "the window's title is '$title', not '$1${2:+...$2}'"
+}
+
+mkdir -p "$work/pictures"
+XDG_PICTURES_DIR=$work/pictures start_window "$work/window"
 
 # rgb FILE: the raw RGB bytes of an image.
 rgb() { convert "$1" -depth 8 rgb:-; }
@@ -160,13 +219,22 @@ hz=$(getconf CLK_TCK)
 
 timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
 
-# Alt+Enter twice (full screen on and off) must not reach the program: the
-# title screen, which any key leaves, is still there once the window has
-# been resized after them (the resize is handled after the keys).
+# Alt+Enter twice (full screen on and off) and F12 must not reach the
+# program: the title screen, which any key leaves, is still there once the
+# window has been resized after them (the resize is handled after the keys).
+# F12 saved the title screen as zelvora-headless does, and the title said
+# where for a while.
 xdotool key alt+Return
 xdotool key alt+Return
+xdotool key F12
 xdotool windowsize "$wid" 1000 700
 expect title 1000 700
+picture=$(ls "$work/pictures"/zelvora-*.png 2>/dev/null)
+[ "$(wc -w <<<"$picture")" -eq 1 ] || fail "F12 did not save one picture in \$XDG_PICTURES_DIR: '$picture'"
+[[ $(basename "$picture") =~ ^zelvora-[0-9]{8}-[0-9]{6}\.png$ ]] || fail "F12's picture is named $(basename "$picture")"
+cmp -s "$picture" "$work/expected/title.png" || fail "F12's picture differs from zelvora-headless's"
+title_is "Zelvora: picture saved as $picture"
+title_is "Zelvora"
 
 # One key leads to the main menu, letterboxed at factor 1, then at factor 2.
 xdotool key x
@@ -211,6 +279,43 @@ if [ -x "$close_window" ]; then
     fail "keys queued before the close request were handled: DEFAULT.PTH holds $(head -c 40 "$work/window/DEFAULT.PTH")"
 else
   echo "note: $close_window not built (no Xlib headers); closing the window not checked"
+  stop_window
 fi
+
+# --chart with --p types the keys a person would; --data gives the data path
+# for the run and leaves DEFAULT.PTH alone (there is none here). A failed F12
+# says why in the title and leaves the screen as it was.
+mkdir -p "$work/chart" "$work/sets"
+cp -r "$build/samples/data" "$work/sets/data"
+printf 'data/\n' >"$work/sets/DEFAULT.PTH"
+printf ' C1{enter}2{enter}201{enter}P1{enter}50{enter}0{enter}N' >"$work/chart.keys"
+printf ' C2{enter}1000{enter}1300{enter}R14{enter}{snap usdchf}' >"$work/usdchf.keys"
+for keys in chart usdchf; do
+  (cd "$work/sets" && timeout 120 "$headless" --script "$work/$keys.keys" --out "$work/$keys" 2>"$work/headless.err") ||
+    { cat "$work/headless.err" >&2; fail "zelvora-headless failed on $keys.keys"; }
+done
+cp "$work/chart/final.png" "$work/expected/chart-p.png"
+cp "$work/usdchf/usdchf.png" "$work/expected/usdchf.png"
+XDG_PICTURES_DIR=$work/nowhere start_window "$work/chart" --chart MSFT 2 201 --p 1,50,0 --data "$work/sets/data"
+expect chart-p 1280 960
+timeout 10 xdotool windowfocus --sync "$wid" || fail "could not focus the window"
+xdotool key F12
+title_is "Zelvora: no picture saved: $work/nowhere/zelvora-" ".png: cannot create: No such file or directory"
+expect chart-p 1280 960
+stop_window
+[ -e "$work/chart/DEFAULT.PTH" ] && fail "zelvora --data wrote a DEFAULT.PTH"
+
+# --keys types a script's keys; its snapshot markers are left out.
+start_window "$work/sets" --keys "$work/usdchf.keys"
+expect usdchf 1280 960
+stop_window
+
+# Without DEFAULT.PTH the first-start line names the samples of the build tree
+# this zelvora belongs to.
+mkdir -p "$work/first"
+start_window "$work/first"
+grep -q "type $build/samples/data/ to chart the samples" "$work/stderr" ||
+  fail "the first-start line does not name $build/samples/data/: $(cat "$work/stderr")"
+stop_window
 touch "$marks/passed"
 exit 0
