@@ -59,8 +59,13 @@ class LineReader {
 struct ShardFile {
   std::string path;
   ShardHeader header;
-  std::uint64_t begin = 0, end = 0;  // its share of the work
+  std::uint64_t begin = 0, end = 0;        // its share of the work
+  std::size_t firstSet = 0, setEnd = 0;    // the data sets it ran
 };
+
+// More data sets than any listing holds: a shard line that claims more is
+// damaged, and the merge would not hold their rows in memory.
+constexpr std::uint64_t kMostSets = 10'000'000;
 
 std::string SpecText(int axis, const std::string& spec) {
   return std::string("--") + "xyz"[axis] + " " + spec;
@@ -161,6 +166,10 @@ int CheckCompleteness(std::vector<ShardFile>& files) {
 int CollectSets(std::vector<ShardFile>& files, std::uint64_t gridSize, std::vector<ShardSet>& sets,
                 std::vector<std::string>& sources) {
   const std::uint64_t setCount = files.front().header.setCount;
+  if (setCount > kMostSets) {
+    return Fail(kRefused, files.front().path + ": its shard line names " + std::to_string(setCount) +
+                              " data sets, more than a merge can hold");
+  }
   sets.assign(setCount, ShardSet{});
   sources.assign(setCount, std::string());
   for (ShardFile& f : files) {
@@ -172,6 +181,13 @@ int CollectSets(std::vector<ShardFile>& files, std::uint64_t gridSize, std::vect
                                 " data sets where its share of the work covers " +
                                 std::to_string(touched));
     }
+    if (f.header.top == 0 && f.header.rows != f.end - f.begin) {
+      return Fail(kRefused, f.path + ": its shard line announces " + std::to_string(f.header.rows) +
+                                " rows where its share of the work holds " +
+                                std::to_string(f.end - f.begin));
+    }
+    f.firstSet = static_cast<std::size_t>(first);
+    f.setEnd = static_cast<std::size_t>(first + touched);
     for (std::uint64_t k = 0; k < touched; ++k) {
       const ShardSet& s = f.header.sets[k];
       ShardSet& known = sets[first + k];
@@ -229,9 +245,8 @@ int ReadRows(const ShardFile& f, const Grid& grid, const std::vector<AxisIndex>&
   }
   const std::uint64_t size = grid.Size();
   const bool whole = f.header.top == 0;
-  const std::uint64_t first = f.begin / size;
   std::uint64_t count = 0;
-  std::size_t set = static_cast<std::size_t>(first);
+  std::size_t set = f.firstSet;
   std::string name, written;
   while (in.Next(line)) {
     const std::string where = f.path + " line " + std::to_string(count + 3);
@@ -256,9 +271,9 @@ int ReadRows(const ShardFile& f, const Grid& grid, const std::vector<AxisIndex>&
       set = static_cast<std::size_t>(work / size);
       r.index = work % size;
     } else {
-      while (set < sets.size() && sets[set].name != name) ++set;
+      while (set < f.setEnd && sets[set].name != name) ++set;
       const std::size_t xi = axes[0].Of(r.x), yi = axes[1].Of(r.y), zi = axes[2].Of(r.z);
-      if (set == sets.size() || xi == grid.x.size() || yi == grid.y.size() || zi == grid.z.size()) {
+      if (set == f.setEnd || xi == grid.x.size() || yi == grid.y.size() || zi == grid.z.size()) {
         return Fail(kRefused, where + " is no row of its shard (data set " + name + ", x " +
                                   RealText(r.x) + ", y " + RealText(r.y) + ", z " + RealText(r.z) + ")");
       }
@@ -276,7 +291,7 @@ int ReadRows(const ShardFile& f, const Grid& grid, const std::vector<AxisIndex>&
     ++count;
   }
   if (in.failed()) return Fail(kRefused, f.path + ": " + std::strerror(errno));
-  if (count != f.header.rows || (whole && count != f.end - f.begin)) {
+  if (count != f.header.rows) {
     return Fail(kRefused, f.path + " is truncated: it holds " + std::to_string(count) + " of the " +
                               std::to_string(f.header.rows) + " rows its shard line announces");
   }

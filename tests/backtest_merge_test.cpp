@@ -178,6 +178,7 @@ TEST_F(BacktestMerge, RefusesFilesThatAreNotOneSweepAndSaysWhy) {
     return name;
   };
   const std::string header = original.substr(0, original.find('\n'));
+  const std::string rowCount = header.substr(header.find(" rows=") + 6, header.find(' ', header.find(" rows=") + 1) - header.find(" rows=") - 6);
   const std::string digest = header.substr(header.rfind(',') + 1);
   const std::string lastRow = original.substr(original.rfind('\n', original.size() - 2) + 1);
   scenario.WriteFile("cut-row.csv", original.substr(0, original.size() - 5));
@@ -212,6 +213,8 @@ TEST_F(BacktestMerge, RefusesFilesThatAreNotOneSweepAndSaysWhy) {
       {{p[0], "cut-row.csv", p[2]}, {}, 1, "cut short"},
       {{p[0], "cut-line.csv", p[2]}, {}, 1, "truncated"},
       {{p[0], "extra.csv", p[2]}, {}, 1, "more rows than"},
+      {{p[0], edited("count-2.csv", " rows=" + rowCount + " ", " rows=" + rowCount + "0 "), p[2]}, {}, 1,
+       "rows where its share of the work holds " + rowCount},
       {{p[0], edited("figure-2.csv", "\nUSDCHF,600,900," + rowX + ",", "\nUSDCHF,600,900," + rowX + "0,"), p[2]}, {}, 1,
        "is not a row as zelvora-backtest writes it"},
       {{p[0], edited("moved-2.csv", "\nUSDCHF,600,900," + rowX + ",", "\nUSDCHF,600,900,7,"), p[2]}, {}, 1,
