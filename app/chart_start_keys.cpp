@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "data/find_listed_data_set.h"
+#include "formats/data_set_format.h"
 #include "platform/console.h"
 #include "platform/numbers.h"
 
@@ -50,7 +51,7 @@ bool IsTypablePercentage(const std::string& text) {
 bool ChartStartKeys(Files& files, const std::string& dataPath, const ChartRequest& request,
                     std::string& keys, std::string& error) {
   const ListedDataSet found = FindListedDataSet(files, dataPath, request.name);
-  const std::string directory = DataFileName(dataPath, "BASENAME");
+  const std::string directory = DataFileName(dataPath, formats::kDirectoryFile);
   if (found.number == 0 && found.error.empty()) {
     error = "no data set " + request.name + " in " + directory + ", which " + ListedNames(found, request.name);
     return false;

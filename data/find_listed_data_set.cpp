@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "data/data_path.h"
+#include "formats/data_set_format.h"
 #include "platform/text_items.h"
 
 namespace zelvora {
@@ -42,12 +43,12 @@ class FailureCatcher {
 ListedDataSet FindListedDataSet(Files& files, const std::string& dataPath, const std::string& name) {
   ListedDataSet found;
   FailureCatcher catcher(files);
-  files.OpenForReading(dataPath, "BASENAME");
+  files.OpenForReading(dataPath, formats::kDirectoryFile);
   const float count = files.ReadNumber();
   if (catcher.failed()) {
     found.error = catcher.text();
   } else if (count < 1.0f) {
-    found.error = DataFileName(dataPath, "BASENAME") + " holds no count of data sets";
+    found.error = DataFileName(dataPath, formats::kDirectoryFile) + " holds no count of data sets";
   }
   found.names.emplace_back();
   for (float i = 1.0f; found.error.empty() && i <= count && i <= kLargestNumber && !files.AtEndOfFile(); i += 1.0f) {
