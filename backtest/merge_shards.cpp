@@ -14,6 +14,7 @@
 
 #include "backtest/csv_output.h"
 #include "backtest/heat_map.h"
+#include "backtest/progress.h"
 #include "backtest/shard_header.h"
 #include "backtest/sweep.h"
 #include "backtest/sweep_results.h"
@@ -234,7 +235,8 @@ bool SameReal(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Reads one file's rows into `results`; 0 or an exit status.
 int ReadRows(const ShardFile& f, const Grid& grid, const std::vector<AxisIndex>& axes,
-             const std::vector<ShardSet>& sets, SweepResults& results, std::uint64_t& rowsRead) {
+             const std::vector<ShardSet>& sets, SweepResults& results, Progress& progress,
+             std::uint64_t& rowsRead) {
   LineReader in;
   std::string error;
   if (!in.Open(f.path, error)) return Fail(kRefused, error);
@@ -288,8 +290,9 @@ int ReadRows(const ShardFile& f, const Grid& grid, const std::vector<AxisIndex>&
                                 RealText(grid.Y(r.index)) + ", z " + RealText(grid.Z(r.index)) + ")");
     }
     results.Offer(set, r);
-    ++count;
+    if (++count % 4096 == 0) progress.Advance(4096);
   }
+  progress.Advance(count % 4096);
   if (in.failed()) return Fail(kRefused, f.path + ": " + std::strerror(errno));
   if (count != f.header.rows) {
     return Fail(kRefused, f.path + " is truncated: it holds " + std::to_string(count) + " of the " +
@@ -362,12 +365,15 @@ int MergeShards(const Options& o) {
   if (!results.OpenFiles(error)) return Fail(kRefused, error);
   const std::vector<AxisIndex> axes = {AxisIndex(merged.grid.x), AxisIndex(merged.grid.y),
                                        AxisIndex(merged.grid.z)};
-  std::uint64_t rows = 0;
+  std::uint64_t rows = 0, total = 0;
+  for (const ShardFile& f : files) total += f.header.rows;
+  Progress progress(total, "merge", o.progress);
   for (const ShardFile& f : files) {
-    if (const int status = ReadRows(f, merged.grid, axes, sets, results, rows); status != 0) {
+    if (const int status = ReadRows(f, merged.grid, axes, sets, results, progress, rows); status != 0) {
       return status;
     }
   }
+  progress.Finish();
   std::fputs(results.Table().c_str(), stdout);
   if (!results.WriteFiles(error)) return Fail(kRefused, error);
   std::fprintf(stderr, "zelvora-backtest: merged %zu shards, %llu rows\n", files.size(),

@@ -16,6 +16,7 @@ const char kUsage[] =
     "                        [--trades FILE] [--walk-forward TRAIN:TEST] [--threads N]\n"
     "                        [--shard K/N] [--top-csv FILE] [--progress]\n"
     "       zelvora-backtest --merge FILE... [--top K] [--csv FILE] [--heatmap FILE.png]\n"
+    "                        [--progress]\n"
     "\n"
     "Runs the Profitability System (the chart's P command) for every combination of\n"
     "break-out X, stop loss Y and stop slow-down Z over a range of records, exactly as\n"
