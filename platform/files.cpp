@@ -57,44 +57,34 @@ class RealFile : public DiskFile {
 
 class RealDiskImpl : public Disk {
  public:
-  std::unique_ptr<DiskFile> OpenRead(const std::string& path, std::string& why) override {
+  Result<std::unique_ptr<DiskFile>> OpenRead(const std::string& path) override {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-      why = std::strerror(errno);
-      return nullptr;
-    }
-    if (!S_ISREG(info.st_mode)) {
-      why = "not a regular file";
-      return nullptr;
-    }
+    if (::stat(path.c_str(), &info) != 0) return Reason(errno);
+    if (!S_ISREG(info.st_mode)) return Status::Failure("not a regular file");
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-      why = std::strerror(errno);
-      return nullptr;
-    }
-    return std::make_unique<RealFile>(file, static_cast<std::uint64_t>(info.st_size));
+    if (!file) return Reason(errno);
+    return std::unique_ptr<DiskFile>(std::make_unique<RealFile>(file, static_cast<std::uint64_t>(info.st_size)));
   }
-  bool PrepareWrite(const std::string& path, std::string& why) override {
+  Status PrepareWrite(const std::string& path) override {
     // Opened as an empty file would be, but never truncated: the same errors
     // as creating it (a directory in its place, no permission), no loss.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      why = std::strerror(errno);
-      return false;
-    }
+    if (fd < 0) return Reason(errno);
     ::close(fd);
-    return true;
+    return Status();
   }
 
   // Through a temporary file beside the target: a crash or a full disk at
   // any moment leaves the old content or the new. The rule is shown only the
   // reason, as for every other failure.
-  bool Replace(const std::string& path, std::string_view content, std::string& why) override {
+  Status Replace(const std::string& path, std::string_view content) override {
     const Status replaced = ReplaceFile(path, content);
-    if (replaced.ok()) return true;
-    why = replaced.systemError() != 0 ? std::strerror(replaced.systemError()) : replaced.message();
-    return false;
+    if (replaced.ok() || replaced.systemError() == 0) return replaced;
+    return Reason(replaced.systemError());
   }
+
+ private:
+  static Status Reason(int error) { return Status::SystemFailure(std::strerror(error), error); }
 };
 
 }  // namespace
@@ -127,9 +117,9 @@ void Files::OpenForReading(const std::string& directory, std::string_view name) 
   WithRule([&]() -> std::optional<FileFailure> {
     CloseAll();
     path_ = DataFileName(directory, name);
-    std::string why;
-    auto file = disk_.OpenRead(path_, why);
-    if (!file) return FileFailure{path_, "cannot be opened: " + why};
+    Result<std::unique_ptr<DiskFile>> opened = disk_.OpenRead(path_);
+    if (!opened.ok()) return FileFailure{path_, "cannot be opened: " + opened.message()};
+    const std::unique_ptr<DiskFile> file = std::move(opened).value();
     const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(file->Size(), kLargestTextFile));
     text_.assign(size, '\0');
     text_.resize(file->ReadAt(0, text_.data(), size));
@@ -168,8 +158,9 @@ void Files::OpenForWriting(const std::string& directory, std::string_view name) 
   WithRule([&]() -> std::optional<FileFailure> {
     CloseAll();
     path_ = DataFileName(directory, name);
-    std::string why;
-    if (!disk_.PrepareWrite(path_, why)) return FileFailure{path_, "cannot be written: " + why};
+    if (Status prepared = disk_.PrepareWrite(path_); !prepared.ok()) {
+      return FileFailure{path_, "cannot be written: " + prepared.message()};
+    }
     mode_ = Mode::kWrite;
     lines_.clear();
     return std::nullopt;
@@ -192,9 +183,9 @@ void Files::OpenRecordFile(const std::string& directory, std::string_view name, 
     if (!IsRecordLength(length)) {
       return FileFailure{path_, "has no usable record length (" + std::to_string(length) + ")"};
     }
-    std::string why;
-    records_ = disk_.OpenRead(path_, why);
-    if (!records_) return FileFailure{path_, "cannot be opened: " + why};
+    Result<std::unique_ptr<DiskFile>> opened = disk_.OpenRead(path_);
+    if (!opened.ok()) return FileFailure{path_, "cannot be opened: " + opened.message()};
+    records_ = std::move(opened).value();
     recordLength_ = length;
     record_.assign(static_cast<std::size_t>(length), 0);
     mode_ = Mode::kRecords;
@@ -236,8 +227,9 @@ void Files::CloseAll() {
     lines_.clear();
     mode_ = Mode::kNone;
     WithRule([&]() -> std::optional<FileFailure> {
-      std::string why;
-      if (!disk_.Replace(path, lines, why)) return FileFailure{path, "cannot be written: " + why};
+      if (Status replaced = disk_.Replace(path, lines); !replaced.ok()) {
+        return FileFailure{path, "cannot be written: " + replaced.message()};
+      }
       return std::nullopt;
     });
   }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace zelvora {
 
 // One open file of the disk, for reading at any offset.
@@ -24,18 +26,20 @@ class DiskFile {
 };
 
 // The disk under Files: the real one, or the in-memory twin of the tests
-// (tests/doubles/memory_disk.h).
+// (tests/doubles/memory_disk.h). A failure's message is the reason alone
+// ("No such file or directory"): the file-error rule shows the file's name
+// beside it.
 class Disk {
  public:
   virtual ~Disk() = default;
-  // Opens an existing file for reading; null with the reason in `why`.
-  virtual std::unique_ptr<DiskFile> OpenRead(const std::string& path, std::string& why) = 0;
+  // Opens an existing file for reading.
+  virtual Result<std::unique_ptr<DiskFile>> OpenRead(const std::string& path) = 0;
   // Makes sure the file can be written, creating it empty when it is missing;
   // an existing file keeps its content.
-  virtual bool PrepareWrite(const std::string& path, std::string& why) = 0;
+  virtual Status PrepareWrite(const std::string& path) = 0;
   // Replaces the file's whole content at once: whatever happens, the file
   // holds either its old content or the new one.
-  virtual bool Replace(const std::string& path, std::string_view content, std::string& why) = 0;
+  virtual Status Replace(const std::string& path, std::string_view content) = 0;
 };
 
 // The disk of this machine, names used as given (relative to the working directory).

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -83,9 +84,8 @@ TEST_F(FilesTest, WrittenLinesReplaceTheFileWhenItIsClosed) {
 // A disk that refuses to store anything, as a full one does.
 class FullDisk : public testing::MemoryDisk {
  public:
-  bool Replace(const std::string&, std::string_view, std::string& why) override {
-    why = "No space left on device";
-    return false;
+  Status Replace(const std::string&, std::string_view) override {
+    return Status::SystemFailure("No space left on device", ENOSPC);
   }
 };
 
@@ -224,16 +224,16 @@ TEST(RealDiskReplace, WritesThroughLinksAndLeavesNothingBehindOnFailure) {
     std::ofstream(dir / "real.pth") << "old/\n";
   }
   fs::create_symlink(dir / "real.pth", dir / "link.pth");
-  std::string why;
-  ASSERT_TRUE(RealDisk().Replace((dir / "link.pth").string(), "new/\n", why)) << why;
+  const Status replaced = RealDisk().Replace((dir / "link.pth").string(), "new/\n");
+  ASSERT_TRUE(replaced.ok()) << replaced.message();
   EXPECT_TRUE(fs::is_symlink(dir / "link.pth"));
   std::ifstream in(dir / "real.pth");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new/\n");
 
+  // The rule is told the reason alone; it names the file itself.
   const auto before = entries();
-  EXPECT_FALSE(RealDisk().Replace((dir / "blocked").string(), "x\n", why));  // a directory with files
-  EXPECT_FALSE(why.empty());
-  EXPECT_FALSE(RealDisk().Replace((dir / "missing" / "a.pth").string(), "x\n", why));
+  EXPECT_EQ(RealDisk().Replace((dir / "blocked").string(), "x\n").message(), "Is a directory");
+  EXPECT_EQ(RealDisk().Replace((dir / "missing" / "a.pth").string(), "x\n").message(), "No such file or directory");
   EXPECT_EQ(entries(), before);
   EXPECT_TRUE(fs::is_directory(dir / "blocked" / "inside"));
   fs::remove_all(dir);

@@ -1,6 +1,7 @@
 #include "tests/doubles/memory_disk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace zelvora::testing {
@@ -29,26 +30,23 @@ class MemoryFile : public DiskFile {
 
 }  // namespace
 
-std::unique_ptr<DiskFile> MemoryDisk::OpenRead(const std::string& path, std::string& why) {
+Result<std::unique_ptr<DiskFile>> MemoryDisk::OpenRead(const std::string& path) {
   opened_.push_back(path);
   auto it = files_.find(path);
-  if (it == files_.end()) {
-    why = "No such file or directory";
-    return nullptr;
-  }
-  return std::make_unique<MemoryFile>(it->second, readFlags_, path);
+  if (it == files_.end()) return Status::SystemFailure("No such file or directory", ENOENT);
+  return std::unique_ptr<DiskFile>(std::make_unique<MemoryFile>(it->second, readFlags_, path));
 }
 
-bool MemoryDisk::PrepareWrite(const std::string& path, std::string&) {
+Status MemoryDisk::PrepareWrite(const std::string& path) {
   written_.push_back(path);
   files_[path];  // created empty when missing, kept otherwise
-  return true;
+  return Status();
 }
 
-bool MemoryDisk::Replace(const std::string& path, std::string_view content, std::string&) {
+Status MemoryDisk::Replace(const std::string& path, std::string_view content) {
   written_.push_back(path);
   files_[path] = content;
-  return true;
+  return Status();
 }
 
 std::vector<std::string> MemoryDisk::read() const {

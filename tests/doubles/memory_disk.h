@@ -15,9 +15,9 @@ namespace zelvora::testing {
 
 class MemoryDisk : public Disk {
  public:
-  std::unique_ptr<DiskFile> OpenRead(const std::string& path, std::string& why) override;
-  bool PrepareWrite(const std::string& path, std::string& why) override;
-  bool Replace(const std::string& path, std::string_view content, std::string& why) override;
+  Result<std::unique_ptr<DiskFile>> OpenRead(const std::string& path) override;
+  Status PrepareWrite(const std::string& path) override;
+  Status Replace(const std::string& path, std::string_view content) override;
 
   std::map<std::string, std::string>& files() { return files_; }
 
