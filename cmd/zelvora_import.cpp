@@ -33,21 +33,32 @@ lists it in DIR/BASENAME. Several files are committed together: all of them or
 none. zelvora charts the data sets of the directory named in its DEFAULT.PTH.
 
 A CSV file has a header row naming its columns, then one row per trading day,
-in any order (they are sorted by date; a date given twice is refused):
-  Date (or Datetime, DTYYYYMMDD, <DATE>), High, Low, Close (or Price,
-  Close/Last), and optionally Open, Volume (Vol.), OpenInterest (OI),
-  Adj Close and Time; other columns are ignored. Names match in any case, with
-  angle brackets, blanks, dots and underscores dropped.
-Separators: commas; semicolons (then decimal commas, and dots between
-thousands: 1.234.567); or tabs. Fields may be quoted, and quoted numbers may
-hold thousands separators ("6,034.91"). Prices may start with $ ($232.12);
-volumes may end in K, M or B (2.41B).
-Dates: 2026-12-11, 20261211, 12/11/2026, 11.12.2026, Dec 11, 2026, 11 Dec 2026,
-each optionally followed by a midnight time (2026-12-11 00:00:00 or
-2026-12-11T00:00:00); a row with another time of day is refused, as Zelvora
-charts one row a day.
+in any order (they are sorted by date): Date, High, Low, Close, and optionally
+Open, Volume, OpenInterest, Adj Close and Time, under the names download pages,
+spreadsheets and trading platforms give them (Close*, Settle, Last, Price,
+Close/Last, <CLOSE>, Datum, Schluss, Zuletzt, Clôture...; see the man page);
+other columns are ignored. A "sep=;" line and one title line before the header
+are skipped; a MetaTrader 4 history needs no header. UTF-8 or UTF-16 text,
+any line ends; commas, semicolons or tabs; fields may be quoted. Prices may
+start with $; volumes may end in K, M or B (2.41B).
+Each file is read whole, then every row one way, or the file is refused:
+  - Dates: 2026-12-11, 2026.12.11, 20261211 and Dec 11, 2026 show their
+    order. 11/12/2026, 11-12-2026 and 11/12/26 are read day first or month
+    first as the file settles it: a date that reads only one way, or German
+    or French column names (day first) or Close/Last (month first); else
+    give --date-order. 11.12.2026 is day first. Two-digit years: 69-99 are
+    19xx, 00-68 20xx. Unix seconds and stamps ending in Z give their date in
+    UTC; a stamp with a zone offset gives the date it shows.
+  - Numbers: 1,234.56 or 1.234,56 as the file settles it (a mark twice, both
+    marks, other than three digits after a mark); if every number such as
+    23,319 reads both ways, give --decimal.
+  - Times of day: one time on every row, or Unix times and zoned stamps on
+    different dates, make a daily file; two rows of one date, or times
+    that differ from day to day, are intraday: refused.
 Rules:
-  - A row whose prices are all null or empty is skipped, and said so.
+  - A row whose prices are all null or empty is skipped, and said so; so
+    are notes, dividend and split lines among the rows, and a row that
+    repeats another exactly. Two different rows of one date are refused.
   - A volume or open interest that is no number is stored as 0, and said so.
   - An open or close outside low..high is refused, as is a high below the low;
     --clamp pulls open and close into the range instead.
@@ -68,6 +79,10 @@ Options:
                  file has an Open column, else 5. Absent volumes are 0.
   --adjusted     scale open, high, low and close by Adj Close / Close
   --clamp        pull an open or close outside low..high into that range
+  --date-order O dmy, mdy or ymd: the order of day, month and year in dates
+                 the file leaves open (02/01/2020; ymd for 20/01/02)
+  --decimal M    . (1,234.56) or , (1.234,56): the decimal mark the file
+                 leaves open (23,319)
   --list         print each data set of DIR: number, name, fields per record,
                  records available, the Start..End range of record numbers the
                  program takes, first and last date, lowest low, highest high
@@ -133,6 +148,9 @@ int main(int argc, char** argv) {
       options.csv.adjusted = true;
     } else if (arg == "--clamp") {
       options.csv.clamp = true;
+    } else if (arg == "--date-order" || arg == "--decimal") {
+      if (!takeValue()) return Usage(arg + " needs a value");
+      if (zelvora::Status given = ParseConventionOption(arg, value, options.csv); !given.ok()) return Usage(given.message());
     } else if (arg == "--data" || arg == "--name" || arg == "--fields" || arg == "--dates" || arg == "--since" ||
                arg == "--update") {
       if (!takeValue()) return Usage(arg + " needs a value");
@@ -162,7 +180,8 @@ int main(int argc, char** argv) {
   }
   if (options.directory.empty()) return Usage("--data needs a directory");
   const bool importOptions = options.nameGiven || options.fields != 0 || options.csv.adjusted || options.csv.clamp ||
-                             options.csv.since != 0 || options.updating;
+                             options.csv.since != 0 || options.updating ||
+                             options.csv.dateOrder != DateOrder::kUnknown || options.csv.decimal != DecimalMark::kUnknown;
   if (list + fromMbf + dates + options.updating > 1) {
     return Usage("--list, --dates, --from-mbf and --update do not go together");
   }

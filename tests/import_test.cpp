@@ -244,7 +244,7 @@ TEST_F(ImportTest, RefusalsNameFileAndLineAndLeaveTheDirectoryAsItWas) {
        "prices.csv:2: column Open: price \"0\" is not positive"},
       {"bad date", head + "2000-02-30,1,2,1,1\n", {}, 1, "prices.csv:2: column Date: bad date \"2000-02-30\""},
       {"two-digit year", head + "00-01-03,1,2,1,1\n", {}, 1, "prices.csv:2: column Date: bad date"},
-      {"duplicate date", head + "2000-01-04,1,2,1,1\n2000-01-03,1,2,1,1\n01/04/2000,1,2,1,1\n", {}, 1,
+      {"duplicate date", head + "2000-01-04,1,2,1,1\n2000-01-03,1,2,1,1\n01/04/2000,1,2,1,1\n01/13/2000,1,2,1,1\n", {}, 1,
        "prices.csv:4: date 2000-01-04 repeats the date of line 2"},
       {"short row", head + "2000-01-03,1,2,1\n", {}, 1, "prices.csv:2: the row has 4 fields, the header 5"},
       {"decimal comma with commas", head + "2000-01-03,1,2,5,1,1,1\n", {}, 1, "prices.csv:2: the row has 7 fields"},
@@ -522,6 +522,241 @@ TEST_F(ImportTest, AdjustedScalesThePricesByAdjClose) {
     EXPECT_LE(records[r][3], records[r][1]);  // the bar stays whole: low <= open, close <= high
     EXPECT_LE(records[r][4], records[r][2]);
   }
+}
+
+// ---- Every daily layout, and the rules that settle an ambiguous file ----------
+
+// The three days the 2020 layout fixtures hold: stored date, open, high, low,
+// close, volume, open interest.
+const std::vector<std::vector<float>> kLayoutDays = {
+    {200110, 3215.5f, 3220.25f, 3199.75f, 3210.5f, 1234567, 0},
+    {200113, 3212, 3240, 3210, 3238.75f, 2000000, 0},
+    {200114, 3238, 3250.5f, 3225, 3230.25f, 950300, 0},
+};
+
+TEST_F(ImportTest, ReadsEveryDailyLayoutInOneCommandWithoutOptions) {
+  struct Case {
+    const char* file;
+    std::string warning;  // on stderr, or ""
+    std::vector<std::vector<float>> records = kLayoutDays;
+  };
+  auto changed = [](std::vector<std::vector<int>> cells) {
+    std::vector<std::vector<float>> records = kLayoutDays;
+    for (const auto& c : cells) records[c[0]][c[1]] = static_cast<float>(c[2]);
+    return records;
+  };
+  const std::vector<Case> cases = {
+      {"yfinance.csv", ""},  // Price/Ticker/Date header rows
+      {"yahoo_paste.tsv", "skipped 2 lines of notes, dividends or splits, lines 4, 6"},
+      {"metatrader5.tsv", ""},  // <VOL> is read before <TICKVOL>
+      {"metatrader4.csv", ""},  // no header: known by its shape
+      {"tradingview.csv", ""},  // Unix seconds at 14:30 UTC, NaN indicators
+      {"tradingview_iso.csv", ""},
+      {"futures.csv", "", changed({{0, 6, 2469134}, {1, 6, 4000000}, {2, 6, 1900600}})},  // Settle, not Last
+      {"barchart.csv", "skipped 1 line of notes, dividends or splits, line 5"},
+      {"google_sheets.csv", ""},  // 16:00:00 on every row
+      {"google_finance.csv", ""},
+      {"wsj.csv", ""},
+      {"german.csv", ""},
+      {"investing_de.csv", "", changed({{0, 5, 1234570}})},  // 1.234,57K
+      {"french.csv", ""},
+      {"excel_unicode.txt", ""},
+      {"utf16be.csv", ""},
+      {"mac.csv", ""},
+      {"tabs_thousands.tsv", ""},
+      {"trailing_commas.csv", "left out 1 row that repeats another row exactly, line 6"},
+      {"title_line.csv", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::copy_file(Fixture(c.file), scenario.dir() / c.file, fs::copy_options::overwrite_existing);
+    Outcome o = Run({"--data", "data", "--name", "L", "--fields", "7", c.file});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Records(scenario.ReadFile("data/L.ndx"), 7), c.records);
+    if (c.warning.empty()) {
+      EXPECT_EQ(o.err.find("warning"), std::string::npos) << o.err;
+    } else {
+      EXPECT_NE(o.err.find("warning: " + std::string(c.file) + ": " + c.warning), std::string::npos) << o.err;
+    }
+  }
+}
+
+// A file whose dates or numbers read two ways is refused, naming the option
+// that settles it, unless something in the file settles it; then every row
+// is read the one way.
+TEST_F(ImportTest, OneReadingPerFileOrARefusalNamingTheOption) {
+  struct Case {
+    const char* what;
+    std::string csv;
+    std::vector<std::string> args;
+    std::string refusal;                       // on stderr; "" when it imports
+    std::vector<std::vector<float>> records;  // stored date, high, low, close, volume
+  };
+  std::string monthly = "Date,High,Low,Close\n";
+  for (int i = 0; i < 23; ++i) {
+    monthly += "01/" + std::string(i % 12 + 1 < 10 ? "0" : "") + std::to_string(i % 12 + 1) + "/" +
+               std::to_string(2018 + i / 12) + ",2,1,1.5\n";
+  }
+  const std::string dayFirst = "Date;High;Low;Close\n02/01/2020;2;1;1,5\n03/01/2020;2;1;1,5\n";
+  const std::string bothOrders =
+      "every date reads both day first and month first (\"02/01/2020\"), and no date of the file settles which;"
+      " give --date-order dmy|mdy|ymd";
+  const std::string nikkei = "Date\tHigh\tLow\tClose\tVolume\n2020-01-06\t23,400\t23,100\t23,319\t72,000\n";
+  const std::string euro = "\"Date\",\"High\",\"Low\",\"Close\"\n\"02.01.2020\",\"1,125\",\"1,120\",\"1,123\"\n";
+  const std::vector<Case> cases = {
+      {"day first, nothing settles it", dayFirst, {}, "prices.csv:2: " + bothOrders, {}},
+      {"day first, by the option", dayFirst, {"--date-order", "dmy"}, "",
+       {{200102, 2, 1, 1.5f, 0}, {200103, 2, 1, 1.5f, 0}}},
+      {"day first, settled by a later 13th", dayFirst + "13/01/2020;2;1;1,5\n", {}, "",
+       {{200102, 2, 1, 1.5f, 0}, {200103, 2, 1, 1.5f, 0}, {200113, 2, 1, 1.5f, 0}}},
+      {"month first, settled by a 13th", "Date,High,Low,Close\n01/13/2020,2,1,1.5\n02/01/2020,2,1,1.5\n", {}, "",
+       {{200113, 2, 1, 1.5f, 0}, {200201, 2, 1, 1.5f, 0}}},
+      {"a monthly file", monthly, {}, "prices.csv:2: every date reads both day first and month first", {}},
+      {"German names write day first", "Datum;Hoch;Tief;Schluss\n02/01/2020;2;1;1,5\n", {}, "",
+       {{200102, 2, 1, 1.5f, 0}}},
+      {"dates that read only one way each, but not the same way",
+       "Date,High,Low,Close\n13/01/2020,2,1,1.5\n01/14/2020,2,1,1.5\n", {},
+       "prices.csv:2: the dates do not read one way: \"13/01/2020\" reads only day first, but \"01/14/2020\" on"
+       " line 3 only month first; give --date-order",
+       {}},
+      {"two-digit years, year first by the option", "Date,High,Low,Close\n20/01/13,2,1,1.5\n",
+       {"--date-order", "ymd"}, "", {{200113, 2, 1, 1.5f, 0}}},
+      {"two-digit years, year last without the option", "Date,High,Low,Close\n20/01/13,2,1,1.5\n", {}, "",
+       {{130120, 2, 1, 1.5f, 0}}},
+      {"a two-digit year first is no date without the option", "Date,High,Low,Close\n20/13/01,2,1,1.5\n", {},
+       "prices.csv:2: column Date: bad date \"20/13/01\"", {}},
+      {"thousands or decimals, nothing settles it", nikkei, {},
+       "prices.csv:2: \"23,400\" reads as 23400 or as 23.4, and no number of the file settles which; give --decimal ."
+       " (a decimal point: 23400) or --decimal , (a decimal comma: 23.4)",
+       {}},
+      {"thousands, by the option", nikkei, {"--decimal", "."}, "", {{200106, 23400, 23100, 23319, 72000}}},
+      {"thousands, settled by a volume of three groups", nikkei + "2020-01-07\t23,500\t23,200\t23,400\t1,234,567\n", {},
+       "", {{200106, 23400, 23100, 23319, 72000}, {200107, 23500, 23200, 23400, 1234567}}},
+      {"thousands, settled by a price with both marks", nikkei + "2020-01-07\t23,500.5\t23,200\t23,400\t0\n", {}, "",
+       {{200106, 23400, 23100, 23319, 72000}, {200107, 23500.5f, 23200, 23400, 0}}},
+      {"a euro rate of three decimals, nothing settles it", euro, {}, "prices.csv:2: \"1,125\" reads as 1125 or as 1.125",
+       {}},
+      {"a euro rate, settled by one of four decimals", euro + "\"03.01.2020\",\"1,1251\",\"1,12\",\"1,1234\"\n", {}, "",
+       {{200102, 1.125f, 1.12f, 1.123f, 0}, {200103, 1.1251f, 1.12f, 1.1234f, 0}}},
+      {"a euro rate, by the option", euro, {"--decimal", ","}, "", {{200102, 1.125f, 1.12f, 1.123f, 0}}},
+      {"a decimal comma with a semicolon", "Date;High;Low;Close;Volume\n2020-01-02;2,5;1,25;2;1.500\n", {}, "",
+       {{200102, 2.5f, 1.25f, 2, 1500}}},
+      {"two times of day on one date", "Date,High,Low,Close\n2020-01-02 10:00,2,1,1.5\n2020-01-02 11:00,2,1,1.5\n", {},
+       "prices.csv:3: intraday rows are not supported", {}},
+      {"times of day that differ from day to day",
+       "Date,High,Low,Close\n2020-01-02 10:00,2,1,1.5\n2020-01-03 11:00,2,1,1.5\n", {},
+       "prices.csv:3: intraday rows are not supported", {}},
+      {"instants on one UTC date", "time,high,low,close\n1577975400,2,1,1.5\n1577979000,2,1,1.5\n", {},
+       "prices.csv:3: intraday rows are not supported", {}},
+      {"instants whose time of day moves with daylight saving time",
+       "time,high,low,close\n1583764200,2,1,1.5\n1583501400,2,1,1.5\n", {}, "",
+       {{200306, 2, 1, 1.5f, 0}, {200309, 2, 1, 1.5f, 0}}},
+      {"a stamp with a zone gives the date written", "Date,High,Low,Close\n2020-01-06T00:00:00+09:00,2,1,1.5\n", {}, "",
+       {{200106, 2, 1, 1.5f, 0}}},
+      {"two rows of one date that differ", "Date,High,Low,Close\n2020-01-02,2,1,1.5\n2020-01-02,2,1,1.75\n", {},
+       "prices.csv:3: date 2020-01-02 repeats the date of line 2 with other prices", {}},
+      {"bad option values", "", {"--date-order", "ddmm"}, "--date-order takes dmy (day first), mdy (month first) or ymd", {}},
+      {"bad option values", "", {"--decimal", ";"}, "--decimal takes . (1,234.56) or , (1.234,56), not \";\"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"--name", "A", "--fields", "5"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    fs::remove_all(Data());
+    Outcome o = Import(c.csv, args);
+    if (!c.refusal.empty()) {
+      EXPECT_NE(o.status, 0);
+      EXPECT_NE(o.err.find(c.refusal), std::string::npos) << o.err;
+      EXPECT_FALSE(fs::exists(Data() / "A.ndx"));
+      continue;
+    }
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Records(scenario.ReadFile("data/A.ndx"), 5), c.records);
+  }
+}
+
+TEST_F(ImportTest, TwoDigitYearsFollowThePosixRule) {
+  struct Case {
+    std::string date;
+    std::string iso;
+  };
+  for (const Case& c : std::vector<Case>{{"12/31/68", "2068-12-31"}, {"01/13/69", "1969-01-13"}, {"13-Feb-00", "2000-02-13"},
+                                         {"13-Feb-99", "1999-02-13"}}) {
+    SCOPED_TRACE(c.date);
+    Outcome o = Import("Date,High,Low,Close\n" + c.date + ",2,1,1.5\n", {"--name", "Y"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find(c.iso + " to " + c.iso), std::string::npos) << o.out;
+  }
+}
+
+TEST_F(ImportTest, AdjustedPricesAreRoundedOnceFromTheNumbersAsWritten) {
+  struct Case {
+    const char* open;
+    const char* adjClose;
+    const char* close;
+    double o, a, c;
+  };
+  const std::vector<Case> cases = {{"55.21", "28.8703", "55.31", 55.21, 28.8703, 55.31},
+                                   {"124.74", "42.5402", "125.37", 124.74, 42.5402, 125.37},
+                                   {"12.50", "5.7726", "12.67", 12.50, 5.7726, 12.67}};
+  std::string csv = "Date,Open,High,Low,Close,Adj Close\n";
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    csv += "2020-01-0" + std::to_string(i + 2) + "," + c.open + "," + c.close + "," + c.open + "," + c.close + "," +
+           c.adjClose + "\n";
+  }
+  Outcome o = Import(csv, {"--name", "ADJ", "--adjusted"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const auto records = Records(scenario.ReadFile("data/ADJ.ndx"), 7);
+  ASSERT_EQ(records.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.open);
+    EXPECT_EQ(records[i][1], static_cast<float>(c.o * c.a / c.c));  // open
+    EXPECT_EQ(records[i][3], static_cast<float>(c.o * c.a / c.c));  // low
+    EXPECT_EQ(records[i][4], static_cast<float>(c.a));              // close
+  }
+}
+
+// What is no table of prices is refused as what it looks like, quoting its
+// first line, and no message repeats more than about 80 bytes of a field.
+TEST_F(ImportTest, FilesThatAreNoTableSayWhatTheyLookLike) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string message;
+  };
+  const std::string gzip("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03sI,I\xE5\x02\x00", 17);
+  const std::string loneSurrogate("\xFF\xFE" "D\0a\0t\0e\0\x00\xD8,\0", 14);
+  const std::vector<Case> cases = {
+      {"an HTML page", "<!DOCTYPE html>\n<html><head><title>Yahoo</title></head>\n",
+       "prices.csv:1: this looks like an HTML page, not a table of daily prices (a header row naming Date, High, Low and"
+       " Close, then one row a day); the first line read: \"<!DOCTYPE html>\""},
+      {"JSON", "{\"chart\":{\"result\":null,\"error\":{\"code\":\"Not Found\"}}}",
+       "prices.csv:1: this looks like JSON, not a table of daily prices"},
+      {"gzip", gzip, "prices.csv:1: this looks like gzip-compressed data, not a table of daily prices"},
+      {"a rate-limit notice", "Too Many Requests\n",
+       "prices.csv:1: this looks like a line of text, not a table of daily prices (a header row naming Date, High, Low"
+       " and Close, then one row a day); the first line read: \"Too Many Requests\""},
+      {"UTF-16 that does not decode", loneSurrogate, "this looks like UTF-16 LE text that does not decode"},
+      {"binary data", std::string("\x01\x02\x03\x04\x05\x06\x07\x08\n", 9), "this looks like binary data"},
+      {"a title and no header", "Prices\nnothing here\n", "prices.csv:1: this looks like a line of text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome o = Import(c.bytes, {"--name", "N"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("missing column"), std::string::npos) << o.err;
+  }
+  // A 65,000-byte field on 12 rows: each message shows its first 80 bytes.
+  std::string csv = "Date,High,Low,Close\n";
+  for (int i = 0; i < 12; ++i) csv += "2020-01-02," + std::string(65000, '9') + ",1,1\n";
+  Outcome o = Import(csv, {"--name", "N"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("prices.csv:2: column High: \"" + std::string(80, '9') + "...\" (65000 bytes) is no date or number"),
+            std::string::npos) << o.err.substr(0, 400);
+  EXPECT_LT(o.err.size(), 2000u);
 }
 
 TEST_F(ImportTest, RulesThatLetAFileInWithAWarning) {

@@ -1,0 +1,165 @@
+#include "import/header_row.h"
+
+#include <vector>
+
+#include "import/csv_fields.h"
+#include "import/message_text.h"
+#include "import/not_a_table.h"
+#include "import/number_conventions.h"
+
+namespace zelvora::importer {
+namespace {
+
+// The columns `fields` name (unknown names are ignored). `dateAt` is a field
+// to take as Date whatever its name.
+Status MapColumns(const std::vector<Field>& fields, int dateAt, HeaderRow& header, int& known) {
+  std::array<int, kColumnCount> rank;
+  rank.fill(99);
+  known = 0;
+  bool dayFirst = false, monthFirst = false;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    std::optional<ColumnName> name = static_cast<int>(i) == dateAt ? ColumnName{kDate, 0, DateOrder::kUnknown}
+                                                                   : ColumnOf(fields[i].text);
+    if (!name) continue;
+    ++known;
+    dayFirst = dayFirst || name->order == DateOrder::kDmy;
+    monthFirst = monthFirst || name->order == DateOrder::kMdy;
+    const Column c = name->column;
+    if (name->rank == rank[c]) return Status::Failure(std::string("the header names column ") + kColumnNames[c] + " twice");
+    if (name->rank < rank[c]) {
+      rank[c] = name->rank;
+      header.index[c] = static_cast<int>(i);
+    }
+  }
+  // A column named Time holds the date when no other does (TradingView,
+  // Barchart).
+  if (header.index[kDate] < 0 && header.index[kTime] >= 0) {
+    header.index[kDate] = header.index[kTime];
+    header.index[kTime] = -1;
+  }
+  header.order = dayFirst == monthFirst ? DateOrder::kUnknown : dayFirst ? DateOrder::kDmy : DateOrder::kMdy;
+  header.fields = fields.size();
+  return Status();
+}
+
+Status MissingColumns(const HeaderRow& header, bool needOpen) {
+  for (Column c : {kDate, kOpen, kHigh, kLow, kClose}) {
+    if (header.index[c] < 0 && (c != kOpen || needOpen)) {
+      return Status::Failure(std::string("missing column ") + kColumnNames[c] +
+                             " (the header row must name Date, High, Low and Close columns; Open and Volume are"
+                             " optional)");
+    }
+  }
+  return Status();
+}
+
+bool IsSepLine(std::string_view line) {
+  const std::string s = Lower(Trim(line));
+  return s.size() == 5 && s.substr(0, 4) == "sep=";
+}
+
+bool IsNumber(std::string_view text) {
+  float value = 0;
+  return ParseNumber(text, DecimalMark::kPoint, NumberKind::kCount, value).ok();
+}
+
+// A MetaTrader 4 history row: 2020.01.02,00:00,open,high,low,close[,volume].
+bool IsMetaTraderRow(const std::vector<Field>& fields) {
+  if (fields.size() != 6 && fields.size() != 7) return false;
+  const std::string_view date = Trim(fields[0].text);
+  if (date.size() != 10 || date[4] != '.' || date[7] != '.') return false;
+  if (ReadDateField(date).form != DateField::kFixed || SecondsOfTimeField(fields[1].text) < 0) return false;
+  for (std::size_t i = 2; i < fields.size(); ++i) {
+    if (!IsNumber(fields[i].text)) return false;
+  }
+  return true;
+}
+
+
+
+}  // namespace
+
+Result<HeaderRow> ReadHeaderRow(NumberedLines& lines, bool needOpen, const FileReport& file) {
+  HeaderRow header;
+  auto At = [&](int line, const std::string& what) { return Status::Failure(file.Where(line) + ": " + what); };
+  std::string line, error, first;
+  int number = 0, firstNumber = 0;
+  bool sepGiven = false, titleSeen = false;
+  std::vector<Field> fields;
+  for (;;) {
+    if (!lines.Next(line, number, error)) {
+      if (!error.empty()) {
+        if (first.empty()) {
+          const std::string look = PlainlyNoTable(lines.Last(), lines.Source());
+          if (!look.empty()) error += " It looks like " + look + "; the first bytes: \"" + ShownField(lines.Last()) + "\"";
+        }
+        return At(number, error);
+      }
+      if (first.empty()) return At(0, "the file is empty; expected a header row naming the columns");
+      return At(firstNumber, NoTableMessage(PlainlyNoTable(first, lines.Source()), first));
+    }
+    if (first.empty()) {
+      first = line;
+      firstNumber = number;
+      if (const std::string look = PlainlyNoTable(line, lines.Source()); !look.empty()) {
+        return At(number, NoTableMessage(look, line));
+      }
+    }
+    if (!sepGiven && !titleSeen && IsSepLine(line)) {
+      sepGiven = true;
+      header.sep = Trim(line)[4];
+      continue;
+    }
+    if (!sepGiven) header.sep = SeparatorOf(line);
+    const Status split = SplitFields(line, header.sep, fields);
+    if (split.ok() && IsMetaTraderRow(fields)) {
+      header.index = {0, 1, 2, 3, 4, 5, -1, fields.size() == 7 ? 6 : -1, -1};
+      header.fields = fields.size();
+      header.line = 0;
+      lines.PutBack(line, number);
+      return header;
+    }
+    int known = 0;
+    // yfinance 0.2.51 and later: "Price,Adj Close,Close,...", then a row
+    // "Ticker,AAPL,...", then "Date,,,...": the first column holds the date.
+    int dateAt = -1;
+    std::string next;
+    int nextNumber = 0;
+    if (split.ok() && !fields.empty() && Lower(Trim(fields[0].text)) == "price") {
+      if (!lines.Next(next, nextNumber, error)) {
+        if (!error.empty()) return At(nextNumber, error);
+        nextNumber = 0;
+      }
+      std::vector<Field> nextFields;
+      if (nextNumber > 0 && SplitFields(next, header.sep, nextFields).ok() && Lower(Trim(nextFields[0].text)) == "ticker") {
+        dateAt = 0;
+        header.extraLines = 1;
+      }
+      if (nextNumber > 0) lines.PutBack(next, nextNumber);
+    }
+    const Status mapped = split.ok() ? MapColumns(fields, dateAt, header, known) : split;
+    if (!mapped.ok() && (known >= 2 || titleSeen)) return At(number, mapped.message());
+    if (mapped.ok() && (known >= 2 || (titleSeen && known >= 1))) {
+      if (Status missing = MissingColumns(header, needOpen); !missing.ok()) return At(number, missing.message());
+      header.line = number;
+      if (header.extraLines > 0) {
+        // The Ticker row, and the Date row when it follows with nothing else.
+        lines.Next(next, nextNumber, error);
+        if (lines.Next(next, nextNumber, error)) {
+          std::vector<Field> dateFields;
+          bool dateRow = SplitFields(next, header.sep, dateFields).ok() && !dateFields.empty() &&
+                         ColumnOf(dateFields[0].text).has_value() && ColumnOf(dateFields[0].text)->column == kDate;
+          for (std::size_t i = 1; dateRow && i < dateFields.size(); ++i) dateRow = Trim(dateFields[i].text).empty();
+          if (!dateRow) lines.PutBack(next, nextNumber);
+        }
+      }
+      return header;
+    }
+    if (titleSeen) return At(firstNumber, NoTableMessage("", first));
+    // One line of title may stand before the header.
+    titleSeen = true;
+    header.index.fill(-1);
+  }
+}
+
+}  // namespace zelvora::importer
