@@ -65,9 +65,16 @@ std::string ScreenshotFileName(std::time_t when, int sequence) {
   localtime_r(&when, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string name = std::string("zelvora-") + stamp;
-  if (sequence > 1) name += "-" + std::to_string(sequence);
-  return name + ".png";
+  // Built by appending: on a literal + std::string temporary, GCC 12 at -O3
+  // falsely reports an overlap (-Wrestrict, GCC bug 105329).
+  std::string name = "zelvora-";
+  name += stamp;
+  if (sequence > 1) {
+    name += '-';
+    name += std::to_string(sequence);
+  }
+  name += ".png";
+  return name;
 }
 
 Result<std::string> SaveScreenshot(const Surface& screen, const std::string& directory, std::time_t when) {
