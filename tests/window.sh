@@ -165,6 +165,14 @@ title_is() {
   fail "the window's title is '$title', not '$1${2:+...$2}'"
 }
 
+# With a display too, a chart that cannot be had is refused before a window
+# opens: exit 2, and no window is left (none had been opened).
+(cd "$work/window" && timeout 20 "$zelvora" --data "$build/samples/data" --chart NOPE 2 10 >/dev/null 2>"$work/refused.err")
+status=$?
+[ "$status" -eq 2 ] || fail "under X, zelvora --chart NOPE 2 10 exited $status, not 2"
+grep -q "no data set NOPE" "$work/refused.err" || fail "under X, --chart NOPE said: $(cat "$work/refused.err")"
+[ -z "$(xdotool search --name Zelvora 2>/dev/null)" ] || fail "a refused --chart left a window"
+
 mkdir -p "$work/pictures"
 XDG_PICTURES_DIR=$work/pictures start_window "$work/window"
 
