@@ -376,8 +376,12 @@ int MergeShards(const Options& o) {
   progress.Finish();
   std::fputs(results.Table().c_str(), stdout);
   if (!results.WriteFiles(error)) return Fail(kRefused, error);
-  std::fprintf(stderr, "zelvora-backtest: merged %zu shards, %llu rows\n", files.size(),
-               static_cast<unsigned long long>(rows));
+  std::fprintf(stderr, "zelvora-backtest: merged %zu shards, %llu rows (%s)\n", files.size(),
+               static_cast<unsigned long long>(rows),
+               top == 0 ? "whole CSVs: they give the table, --csv and --heatmap"
+                        : ("each data set's best " + std::to_string(top) +
+                           ": they give the table for --top " + std::to_string(top) + " or fewer")
+                              .c_str());
   return 0;
 }
 
