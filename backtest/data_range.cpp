@@ -4,6 +4,7 @@
 #include "formats/data_set.h"
 #include "formats/data_set_format.h"
 #include "formats/stored_dates.h"
+#include "platform/directory_change.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/text_items.h"
@@ -12,7 +13,12 @@ namespace zelvora::backtest {
 
 bool LoadPriceHistory(const std::string& directory, const std::string& name,
                       PriceHistory& history, std::string& error) {
-  const formats::DataSetOutcome got = formats::ReadDataSet(directory, name);
+  // Under the shared lock, a commit of zelvora-import is not half done while
+  // the header and record files are read.
+  const formats::DataSetOutcome got = [&] {
+    SharedDirectoryLock hold(directory);
+    return formats::ReadDataSet(directory, name);
+  }();
   if (!got.error.empty()) {
     error = name + ": " + got.error;
     return false;

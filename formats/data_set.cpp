@@ -12,6 +12,7 @@
 
 #include "formats/data_set_format.h"
 #include "formats/stored_dates.h"
+#include "platform/directory_change.h"
 #include "platform/file_io.h"
 
 namespace zelvora::formats {
@@ -126,16 +127,36 @@ void ReadRecordPath(const std::string& path, DataSetOutcome& out) {
     out.problems.push_back(path + ": " + why);
     return;
   }
+  const Result<std::string> committed = CommittedPathOf(path);
+  if (!committed.ok()) {
+    out.problems.push_back(committed.message());
+    return;
+  }
+  std::string file = committed.value();
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
+  // A writer that holds the lock may have just renamed the new file into
+  // place: then the file itself holds the committed content.
+  if (::stat(file.c_str(), &info) != 0 && errno == ENOENT && file != path) file = path;
+  if (::stat(file.c_str(), &info) != 0) {
     out.problems.push_back(path + ": cannot open: " + std::strerror(errno));
   } else if (!S_ISREG(info.st_mode)) {
     out.problems.push_back(path + ": not a regular file");
-  } else if (std::ifstream in(path, std::ios::binary); !in) {
+  } else if (std::ifstream in(file, std::ios::binary); !in) {
     out.problems.push_back(path + ": cannot open: " + std::strerror(errno));
   } else {
     ReadRecords(in, static_cast<std::int64_t>(info.st_size), path, out);
   }
+}
+
+// The content of a small file of a data directory as committed.
+Result<std::string> ReadCommittedText(const std::string& path) {
+  Result<std::string> committed = CommittedPathOf(path);
+  if (!committed.ok()) return committed.status();
+  Result<std::string> text = ReadWholeFile(committed.value(), kLargestTextFile);
+  if (!text.ok() && text.status().systemError() == ENOENT && committed.value() != path) {
+    return ReadWholeFile(path, kLargestTextFile);  // renamed into place meanwhile
+  }
+  return text;
 }
 
 std::string JoinProblems(const std::vector<std::string>& problems) {
@@ -167,7 +188,7 @@ DataSetOutcome ReadDataSet(const std::string& directory, const std::string& name
   DataSetOutcome out;
   out.set.name = name;
   const std::string hdrPath = PathIn(directory, HeaderFileName(name));
-  const Result<std::string> header = ReadWholeFile(hdrPath, kLargestTextFile);
+  const Result<std::string> header = ReadCommittedText(hdrPath);
   std::string why;
   if (!header.ok()) {
     out.problems.push_back(header.message());
@@ -183,7 +204,7 @@ DataSetOutcome ReadDataSet(const std::string& directory, const std::string& name
 DataSetNames ReadDataSetNames(const std::string& directory) {
   DataSetNames out;
   const std::string path = PathIn(directory, kDirectoryFile);
-  const Result<std::string> text = ReadWholeFile(path, kLargestTextFile);
+  const Result<std::string> text = ReadCommittedText(path);
   if (!text.ok()) {
     out.error = text.message();
     return out;

@@ -47,6 +47,9 @@ struct DataSetOutcome {
 // length of 1 to 32767 bytes, its count is 1 or more and no more than the
 // file holds, its size is a whole number of records, every price is a finite
 // number and every date a YYMMDD that moves forward under the century rule.
+// Where an interrupted import left a journal, the files it names are read as
+// committed (platform/directory_change.h); a reader other than zelvora-import
+// holds the directory's SharedDirectoryLock around the call.
 DataSetOutcome ReadDataSet(const std::string& directory, const std::string& name);
 
 // Reads the records of a record file from `in` with `fieldsPerRecord` fields

@@ -40,31 +40,6 @@ bool DiskFullNow() {
   return fullAt > 0 && ++writes == fullAt;
 }
 
-// Follows symlinks from `path` to the file they name (which may not exist).
-std::string ResolveLinks(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string link(4096, '\0');
-    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-    if (n <= 0) return path;
-    link.resize(static_cast<size_t>(n));
-    path = link.front() == '/' ? link : JoinPath(DirectoryOf(path), link);
-  }
-  return path;
-}
-
-// `path` from the root, so that a journal means the same from any directory.
-std::string Absolute(const std::string& path) {
-  if (!path.empty() && path.front() == '/') return path;
-  const std::string base = path.substr(path.find_last_of('/') + 1);
-  char* real = ::realpath(DirectoryOf(path).c_str(), nullptr);
-  if (!real) return path;
-  std::string absolute = JoinPath(real, base);
-  std::free(real);
-  return absolute;
-}
-
 // Writes `bytes` to a new file at `path` with permission bits `mode`, and
 // flushes it to the disk.
 std::string WriteNewFile(const std::string& path, const std::string& bytes, mode_t mode, bool keepMode) {
@@ -114,52 +89,21 @@ bool ReadSmallFile(const std::string& path, std::string& bytes) {
   return true;
 }
 
-// The intent file and journal: a first line, then the target and the new
-// file of each entry, each ended by a NUL (paths hold any byte but NUL).
-constexpr std::string_view kJournalHead = "zelvora-import change 1\n";
-
-std::string EncodeEntries(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::string text(kJournalHead);
-  for (const auto& [target, temp] : entries) text += target + '\0' + temp + '\0';
-  return text;
-}
-
-// Entries are names in the data directory, or absolute paths where a link
-// led out of it. Returns false for a damaged file.
-bool DecodeEntries(const std::string& text, const std::string& directory,
-                   std::vector<std::pair<std::string, std::string>>& entries) {
-  if (text.compare(0, kJournalHead.size(), kJournalHead) != 0) return false;
-  std::vector<std::string> parts;
-  size_t at = kJournalHead.size();
-  while (at < text.size()) {
-    const size_t end = text.find('\0', at);
-    if (end == std::string::npos) return false;
-    parts.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  if (parts.size() % 2 != 0) return false;
-  for (size_t i = 0; i < parts.size(); i += 2) {
-    // A new file is always its target's name with the suffix: nothing else is
-    // ever renamed or removed on a journal's word.
-    const std::string& target = parts[i];
-    if (parts[i + 1] != target + kNewSuffix || target.empty()) return false;
-    if (target.front() == '/') {
-      entries.emplace_back(target, parts[i + 1]);
-    } else {
-      if (target.find('/') != std::string::npos || target == "." || target == "..") return false;
-      entries.emplace_back(JoinPath(directory, target), JoinPath(directory, parts[i + 1]));
-    }
-  }
-  return true;
-}
-
-std::string NamesOf(const std::vector<std::pair<std::string, std::string>>& entries) {
+std::string NamesOf(const std::vector<std::string>& names) {
   std::string text;
-  for (const auto& entry : entries) {
-    const std::string& target = entry.first;
-    text += (text.empty() ? "" : ", ") + target.substr(target.find_last_of('/') + 1);
-  }
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
   return text;
+}
+
+// The files a journal or intent names; "" or why they cannot be had.
+std::string ChangedFilesOf(const std::string& directory, const std::vector<std::string>& names,
+                           std::vector<ChangedFile>& files) {
+  for (const std::string& name : names) {
+    Result<ChangedFile> file = ChangedFileOf(directory, name);
+    if (!file.ok()) return file.message();
+    files.push_back(std::move(file).value());
+  }
+  return "";
 }
 
 }  // namespace
@@ -181,7 +125,10 @@ std::string DirectoryLock::Take(const std::string& directory, bool readOnly) {
   // Reading needs no lock where none can be had: nobody can write there either
   // (or the directory is missing, which the reading then reports).
   if (fd_ < 0 && readOnly) return "";
-  if (fd_ < 0) return "cannot write in " + directory + ": " + ErrnoText();
+  if (fd_ < 0 && errno == ELOOP) {
+    return path_ + ": the lock file is a symbolic link, which zelvora-import does not follow; remove it";
+  }
+  if (fd_ < 0) return path_ + ": cannot open the lock file, so nothing can be changed in " + directory + ": " + ErrnoText();
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return "";
   if (errno != EWOULDBLOCK) return path_ + ": cannot lock: " + ErrnoText();
   std::fprintf(stderr, "zelvora-import: waiting for another zelvora-import to finish with %s\n",
@@ -198,35 +145,47 @@ std::string RecoverInterruptedChange(const std::string& directory, std::string& 
   const std::string intent = JoinPath(directory, kIntentFile);
   const std::string intentTemp = intent + kNewSuffix;
   std::string text;
-  std::vector<std::pair<std::string, std::string>> entries;
+  std::vector<ChangedFile> files;
   if (ReadSmallFile(journal, text)) {
-    if (!DecodeEntries(text, directory, entries)) {
-      return journal + " is damaged; the data sets it names may be half changed: remove it and import them again";
+    Result<std::vector<std::string>> names = DecodeChangeNames(text, journal);
+    if (!names.ok()) {
+      return names.message() + "; it is left in place. The data sets it names may be half changed: remove it and"
+                               " import them again";
+    }
+    if (std::string error = ChangedFilesOf(directory, names.value(), files); !error.empty()) {
+      return error + "; an interrupted import waits to be finished here (" + journal + ")";
     }
     std::set<std::string> directories = {directory};
-    for (const auto& [target, temp] : entries) {
-      if (Exists(temp) && ::rename(temp.c_str(), target.c_str()) != 0) {
-        return target + ": cannot finish an interrupted import: " + ErrnoText();
+    for (const ChangedFile& file : files) {
+      if (Exists(file.newFile) && ::rename(file.newFile.c_str(), file.target.c_str()) != 0) {
+        return file.target + ": cannot finish an interrupted import: " + ErrnoText();
       }
-      directories.insert(DirectoryOf(target));
+      directories.insert(DirectoryOf(file.target));
     }
     for (const std::string& d : directories) SyncDirectory(d);
     if (::unlink(journal.c_str()) != 0) return journal + ": cannot remove: " + ErrnoText();
     SyncDirectory(directory);
-    said = "finished an interrupted import (rolled forward): " + NamesOf(entries) + " now hold the new data";
+    said = "finished an interrupted import (rolled forward): " + NamesOf(names.value()) + " now hold the new data";
     return "";
   }
   bool rolledBack = false;
+  std::vector<std::string> rolled;
   if (ReadSmallFile(intent, text)) {
-    if (!DecodeEntries(text, directory, entries)) {
-      return intent + " is damaged: remove it and any file named *" + kNewSuffix + " beside the data sets";
+    Result<std::vector<std::string>> names = DecodeChangeNames(text, intent);
+    if (!names.ok()) {
+      return names.message() + "; it is left in place: remove it and any file named *" + kNewSuffix +
+             " beside the data sets";
     }
-    for (const auto& entry : entries) {
-      if (::unlink(entry.second.c_str()) != 0 && errno != ENOENT) {
-        return entry.second + ": cannot remove: " + ErrnoText();
+    if (std::string error = ChangedFilesOf(directory, names.value(), files); !error.empty()) {
+      return error + "; an interrupted import waits to be rolled back here (" + intent + ")";
+    }
+    for (const ChangedFile& file : files) {
+      if (::unlink(file.newFile.c_str()) != 0 && errno != ENOENT) {
+        return file.newFile + ": cannot remove: " + ErrnoText();
       }
     }
     if (::unlink(intent.c_str()) != 0) return intent + ": cannot remove: " + ErrnoText();
+    rolled = names.value();
     rolledBack = true;
   }
   if (Exists(intentTemp)) {
@@ -236,7 +195,7 @@ std::string RecoverInterruptedChange(const std::string& directory, std::string& 
   if (rolledBack) {
     SyncDirectory(directory);
     said = "rolled back an interrupted import: " +
-           (entries.empty() ? std::string("nothing of it had been written") : NamesOf(entries) + " are as they were");
+           (rolled.empty() ? std::string("nothing of it had been written") : NamesOf(rolled) + " are as they were");
   }
   return "";
 }
@@ -256,17 +215,13 @@ std::string FileTransaction::PathOf(const std::string& name) const { return Join
 void FileTransaction::Stage(const std::string& name, std::string bytes) {
   Entry e;
   e.name = name;
-  const std::string plain = PathOf(name);
-  e.target = ResolveLinks(plain);
-  e.journalTarget = e.target == plain ? name : Absolute(e.target);
-  e.temp = e.target + kNewSuffix;
   e.bytes = std::move(bytes);
   entries_.push_back(std::move(e));
 }
 
 std::string FileTransaction::RollBack(const std::string& error) {
   for (Entry& e : entries_) {
-    if (e.tempWritten) ::unlink(e.temp.c_str());
+    if (e.tempWritten) ::unlink(e.file.newFile.c_str());
     e.tempWritten = false;
   }
   if (intentWritten_) ::unlink(PathOf(kIntentFile).c_str());
@@ -277,21 +232,21 @@ std::string FileTransaction::RollBack(const std::string& error) {
 }
 
 std::string FileTransaction::Commit() {
-  // A target must be a regular file or absent: a rename over anything else
-  // would fail after the commit.
+  // A target must be a regular file or absent, and a link must lead to one:
+  // a rename over anything else would fail after the commit, and a rename
+  // over a link that loops would replace the link.
   std::set<std::string> directories = {directory_};
-  std::vector<std::pair<std::string, std::string>> listed;
-  for (const Entry& e : entries_) {
-    struct stat st;
-    if (::stat(e.target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-      return e.target + ": not a regular file; move it out of the way";
-    }
-    directories.insert(DirectoryOf(e.target));
-    listed.emplace_back(e.journalTarget, e.journalTarget + kNewSuffix);
+  std::vector<std::string> names;
+  for (Entry& e : entries_) {
+    Result<ChangedFile> file = ChangedFileOf(directory_, e.name);
+    if (!file.ok()) return file.message();
+    e.file = std::move(file).value();
+    directories.insert(DirectoryOf(e.file.target));
+    names.push_back(e.name);
   }
   // 1. The intent names every new file before any is written.
   const std::string intent = PathOf(kIntentFile);
-  if (std::string error = WriteNewFile(intent + kNewSuffix, EncodeEntries(listed), 0644, false); !error.empty()) {
+  if (std::string error = WriteNewFile(intent + kNewSuffix, EncodeChangeNames(names), 0644, false); !error.empty()) {
     return RollBack(error);
   }
   Step();
@@ -304,8 +259,8 @@ std::string FileTransaction::Commit() {
   // 2. The new files, each beside its target, with the target's permission bits.
   for (Entry& e : entries_) {
     struct stat st {};
-    const bool replacing = ::stat(e.target.c_str(), &st) == 0;
-    if (std::string error = WriteNewFile(e.temp, e.bytes, replacing ? st.st_mode & 07777 : 0, replacing);
+    const bool replacing = ::stat(e.file.target.c_str(), &st) == 0;
+    if (std::string error = WriteNewFile(e.file.newFile, e.bytes, replacing ? st.st_mode & 07777 : 0, replacing);
         !error.empty()) {
       return RollBack(error);
     }
@@ -322,8 +277,8 @@ std::string FileTransaction::Commit() {
   Step();
   // 4. The renames over the targets.
   for (Entry& e : entries_) {
-    if (::rename(e.temp.c_str(), e.target.c_str()) != 0) {
-      return e.target + ": cannot replace: " + ErrnoText() +
+    if (::rename(e.file.newFile.c_str(), e.file.target.c_str()) != 0) {
+      return e.file.target + ": cannot replace: " + ErrnoText() +
              "; the import is committed, and the next run of zelvora-import finishes it";
     }
     e.tempWritten = false;

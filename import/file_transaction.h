@@ -8,7 +8,11 @@
 //     change back (intent: the new files are removed) or forward (journal:
 //     the remaining renames are done), whatever it was asked to do;
 //   - a target that is a symlink is written where the link points, and a
-//     replaced file keeps its permission bits.
+//     replaced file keeps its permission bits; a link that loops or leads to
+//     something other than a regular file is refused by name;
+//   - an intent or journal names only files of the data directory, bare
+//     names; any other is refused, left in place and reported
+//     (platform/directory_change.h, where readers find the committed state).
 // Temporary names are fixed (NAME.zelvora-new), so they never depend on a
 // process id; the lock makes them safe.
 #pragma once
@@ -16,13 +20,9 @@
 #include <string>
 #include <vector>
 
-namespace zelvora::importer {
+#include "platform/directory_change.h"
 
-// The files the change machinery keeps in a data directory.
-inline constexpr const char* kLockFile = ".zelvora-import.lock";
-inline constexpr const char* kIntentFile = ".zelvora-import.intent";
-inline constexpr const char* kJournalFile = ".zelvora-import.journal";
-inline constexpr const char* kNewSuffix = ".zelvora-new";
+namespace zelvora::importer {
 
 // Test hooks, read from the environment in a build with ZELVORA_TEST_HOOKS
 // (platform/test_hooks.h) and absent from any other:
@@ -76,8 +76,8 @@ class FileTransaction {
 
  private:
   struct Entry {
-    std::string name, target, temp, bytes;
-    std::string journalTarget;  // the name, or the absolute path of a linked target
+    std::string name, bytes;
+    ChangedFile file;  // the file replaced, links followed, and its new file
     bool tempWritten = false;
   };
   std::string RollBack(const std::string& error);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/directory_change.h"
 #include "platform/text_items.h"
 
 namespace zelvora {
@@ -57,8 +58,17 @@ class RealFile : public DiskFile {
 
 class RealDiskImpl : public Disk {
  public:
-  Result<std::unique_ptr<DiskFile>> OpenRead(const std::string& path) override {
+  // A file of a data directory is read under the directory's shared lock,
+  // as committed: between a killed import and the next run of zelvora-import
+  // the files an import's journal names are read from their new files
+  // (platform/directory_change.h). The program never writes there.
+  Result<std::unique_ptr<DiskFile>> OpenRead(const std::string& given) override {
+    SharedDirectoryLock hold(DirectoryOf(given));
+    Result<std::string> committed = CommittedPathOf(given);
+    if (!committed.ok()) return committed.status();
+    std::string path = std::move(committed).value();
     struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT && path != given) path = given;
     if (::stat(path.c_str(), &info) != 0) return Reason(errno);
     if (!S_ISREG(info.st_mode)) return Status::Failure("not a regular file");
     std::FILE* file = std::fopen(path.c_str(), "rb");

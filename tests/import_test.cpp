@@ -1,6 +1,7 @@
 // zelvora-import, run as a command over fixture data directories: CSV to data
 // set to --list, the CSV layouts it reads, what it refuses (leaving the data
 // directory exactly as it was), and the MBF conversion.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -1019,6 +1021,183 @@ TEST_F(KillTest, AFullDiskChangesNothing) {
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.err.find("cannot write: No space left on device"), std::string::npos) << o.err;
     EXPECT_EQ(State(), oldState);
+  }
+}
+
+TEST_F(KillTest, ARunThatRefusesItsInputFinishesTheChangeFirst) {
+  ZELVORA_REQUIRE_TEST_HOOKS();
+  scenario.WriteFile("bad.csv", "Date,High,Low,Close\n2000-01-03,1,2,1\n");
+  const std::vector<std::vector<std::string>> refusing = {
+      {"--data", "data", "bad.csv"},
+      {"--data", "data", "missing.csv"},
+      {"--data", "data", "--update", "A", "bad.csv"},
+      {"--data", "data", "--dates", "A,B"},
+  };
+  for (const auto& args : refusing) {
+    SCOPED_TRACE(args[2]);
+    for (int step : {3, 9}) {  // before the commit, and after it with one rename done
+      MakeOld();
+      const auto oldState = State();
+      ASSERT_EQ(Change("ZELVORA_IMPORT_KILL_AT=" + std::to_string(step)).status, 137);
+      Outcome o = Run(args);
+      EXPECT_NE(o.status, 0);
+      EXPECT_NE(o.err.find(step == 3 ? "rolled back an interrupted import" : "rolled forward"), std::string::npos)
+          << o.err;
+      EXPECT_FALSE(fs::exists(Data() / ".zelvora-import.journal"));
+      EXPECT_FALSE(fs::exists(Data() / ".zelvora-import.intent"));
+      if (step == 3) {
+        EXPECT_EQ(State(), oldState);
+      } else {
+        EXPECT_EQ(scenario.ReadFile("data/BASENAME"), "3\nOLD\nA\nB\n");
+      }
+    }
+  }
+}
+
+// Between a kill and the next run of zelvora-import, the program and
+// zelvora-backtest read the directory as the commit left it: all old before
+// the commit, all new after it, and they change nothing.
+TEST_F(KillTest, ReadersAfterAKillSeeAllOldOrAllNew) {
+  ZELVORA_REQUIRE_TEST_HOOKS();
+  struct Seen {
+    std::vector<std::string> chart;
+    std::string a, b;  // what zelvora-backtest says of A and B
+  };
+  auto see = [&]() {
+    Seen seen;
+    const RunResult chart = scenario.Run(OpenChart(2, 2, 3));
+    EXPECT_EQ(chart.exitCode, 0) << chart.stderrText;
+    seen.chart = chart.final.text;
+    for (const char* name : {"A", "B"}) {
+      const Outcome o = scenario.RunCommand(ZELVORA_BACKTEST, {"--data", "data/", name, "--x", "1", "--y", "50",
+                                                              "--z", "0", "--csv", "run.csv"});
+      (std::string(name) == "A" ? seen.a : seen.b) = std::to_string(o.status) + " " + o.err.substr(0, o.err.find('('));
+    }
+    return seen;
+  };
+  MakeOld();
+  const Seen oldSeen = see();
+  ASSERT_EQ(Change().status, 0);
+  const Seen newSeen = see();
+  ASSERT_NE(oldSeen.chart, newSeen.chart);
+  ASSERT_NE(oldSeen.a, newSeen.a);
+  ASSERT_NE(oldSeen.b, newSeen.b);
+  for (int step = 1; step <= 13; ++step) {
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    MakeOld();
+    scenario.WriteFile("a.csv", older);
+    ASSERT_EQ(Change("ZELVORA_IMPORT_KILL_AT=" + std::to_string(step)).status, 137);
+    const auto killed = State();
+    const Seen seen = see();
+    const Seen& expected = step <= 7 ? oldSeen : newSeen;
+    EXPECT_EQ(seen.chart, expected.chart);
+    EXPECT_EQ(seen.a, expected.a);
+    EXPECT_EQ(seen.b, expected.b);
+    EXPECT_EQ(State(), killed);  // readers put nothing right themselves
+  }
+}
+
+TEST_F(KillTest, AJournalNamingAnythingButAFileOfTheDirectoryIsRefusedAndKept) {
+  struct Case {
+    const char* what;
+    std::string journal, says;
+  };
+  const std::string head = "zelvora-import change 1\n";
+  auto entry = [](const std::string& name) { return name + '\0' + name + ".zelvora-new" + '\0'; };
+  const std::string victim = (scenario.dir() / "elsewhere" / "victim").string();
+  const Case cases[] = {
+      {"an absolute path", head + entry(victim), "names \"" + victim + "\", which is no file of its data directory"},
+      {"a path up", head + entry("../elsewhere/victim"), "names \"../elsewhere/victim\", which is no file"},
+      {"a path down", head + entry("sub/x"), "names \"sub/x\""},
+      {"the directory itself", head + entry(".."), "names \"..\""},
+      {"the lock file", head + entry(".zelvora-import.lock"), "names \".zelvora-import.lock\""},
+      {"another new file", head + "A.ndx" + '\0' + "victim" + '\0', "damaged (the new file of A.ndx is not"},
+      {"no head", entry("A.ndx"), "damaged (no change list of zelvora-import)"},
+      {"cut short", head + "A.ndx", "damaged (cut short)"},
+  };
+  for (const char* file : {".zelvora-import.journal", ".zelvora-import.intent"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(file) + ": " + c.what);
+      MakeOld();
+      scenario.WriteFile("elsewhere/victim", "old");
+      scenario.WriteFile("elsewhere/victim.zelvora-new", "new");
+      scenario.WriteFile(std::string("data/") + file, c.journal);
+      const auto before = State();
+      const Outcome list = Run({"--list", "--data", "data"});
+      EXPECT_EQ(list.status, 1);
+      EXPECT_NE(list.err.find("data/" + std::string(file) + ": " + c.says), std::string::npos) << list.err;
+      EXPECT_NE(list.err.find("left in place"), std::string::npos) << list.err;
+      EXPECT_EQ(State(), before);
+      EXPECT_EQ(Run({"--data", "data", "old.csv"}).status, 1);
+      EXPECT_EQ(State(), before);
+      if (std::string(file) == ".zelvora-import.journal") {
+        const Outcome run = scenario.RunCommand(ZELVORA_BACKTEST, {"--data", "data/", "A", "--x", "1", "--y", "50",
+                                                                  "--z", "0"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("data/.zelvora-import.journal: " + c.says), std::string::npos) << run.err;
+      }
+    }
+  }
+}
+
+TEST_F(ImportTest, LinksThatLoopOrLeadToNoFileAndABadLockFileAreRefusedByName) {
+  const std::string csv = "Date,High,Low,Close\n2000-01-03,2,1,1.5\n2000-01-04,2,1,1.5\n";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"a link to itself", [&] { fs::create_symlink("MSFT.ndx", Data() / "MSFT.ndx"); },
+       "data/MSFT.ndx: a symbolic link that loops"},
+      {"two links to each other",
+       [&] {
+         fs::create_symlink("MSFT.hdr", Data() / "MSFT.ndx");
+         fs::create_symlink("MSFT.ndx", Data() / "MSFT.hdr");
+       },
+       "data/MSFT.ndx: a symbolic link that loops"},
+      {"a link to a directory",
+       [&] {
+         fs::create_directories(scenario.dir() / "folder");
+         fs::create_symlink("../folder", Data() / "MSFT.ndx");
+       },
+       "data/MSFT.ndx (a link to data/../folder): not a regular file"},
+      {"a link to a pipe",
+       [&] {
+         ASSERT_EQ(::mkfifo((scenario.dir() / "pipe").c_str(), 0600), 0);
+         fs::create_symlink("../pipe", Data() / "BASENAME");
+       },
+       "data/BASENAME: not a regular file"},
+      {"a linked lock file",
+       [&] {
+         scenario.WriteFile("lock", "");
+         fs::create_symlink("../lock", Data() / ".zelvora-import.lock");
+       },
+       "data/.zelvora-import.lock: the lock file is a symbolic link, which zelvora-import does not follow"},
+      {"a directory for a lock file", [&] { fs::create_directories(Data() / ".zelvora-import.lock"); },
+       "data/.zelvora-import.lock: cannot open the lock file, so nothing can be changed in data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Data());
+    fs::remove_all(scenario.dir() / "folder");
+    fs::remove(scenario.dir() / "pipe");
+    fs::create_directories(Data());
+    c.make();
+    std::map<std::string, std::string> links;
+    for (const auto& e : fs::directory_iterator(Data())) {
+      if (fs::is_symlink(e.symlink_status())) links[e.path().filename().string()] = fs::read_symlink(e.path()).string();
+    }
+    const Outcome o = Import(csv, {"--name", "MSFT"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    for (const auto& [name, target] : links) {  // every link stays a link, unchanged
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Data() / name))) << name;
+      EXPECT_EQ(fs::read_symlink(Data() / name).string(), target);
+    }
+    for (const auto& e : fs::directory_iterator(Data())) {
+      EXPECT_EQ(e.path().filename().string().find("zelvora-new"), std::string::npos) << e.path();
+    }
   }
 }
 
