@@ -110,9 +110,8 @@ std::string ShortReal(double value) {
   return text;
 }
 
-bool SavePng(const Canvas& canvas, const std::string& path, std::string& error) {
-  OutputFile file;
-  if (!file.Open(path, error)) return false;
+bool SavePng(const Canvas& canvas, OutputFile& file, std::string& error) {
+  const std::string& path = file.path();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr) {
@@ -140,14 +139,15 @@ bool SavePng(const Canvas& canvas, const std::string& path, std::string& error) 
 
 }  // namespace
 
-HeatMap::HeatMap(const Grid& grid, int axisA, int axisB)
-    : grid_(grid), axisA_(axisA), axisB_(axisB), countA_(Axis(grid, axisA).size()),
+HeatMap::HeatMap(const Grid& grid, int axisA, int axisB, RankingRule rule)
+    : grid_(grid), axisA_(axisA), axisB_(axisB), rule_(rule), countA_(Axis(grid, axisA).size()),
       countB_(Axis(grid, axisB).size()), cells_(countA_ * countB_), filled_(countA_ * countB_) {}
 
 void HeatMap::Offer(const ComboResult& result) {
   const std::size_t at =
       IndexOn(grid_, axisB_, result.index) * countA_ + IndexOn(grid_, axisA_, result.index);
-  if (!filled_[at] || RanksBefore(result, cells_[at])) {
+  if (!rule_.Admits(result)) return;
+  if (!filled_[at] || rule_.Before(result, cells_[at])) {
     cells_[at] = result;
     filled_[at] = true;
   }
@@ -158,7 +158,7 @@ const ComboResult* HeatMap::Cell(std::size_t a, std::size_t b) const {
   return filled_[at] ? &cells_[at] : nullptr;
 }
 
-bool HeatMap::WritePng(const std::string& path, const std::string& title, std::string& error) const {
+bool HeatMap::WritePng(OutputFile& file, const std::string& title, std::string& error) const {
   const std::vector<float>& valuesA = Axis(grid_, axisA_);
   const std::vector<float>& valuesB = Axis(grid_, axisB_);
   const int na = static_cast<int>(countA_), nb = static_cast<int>(countB_);
@@ -173,7 +173,7 @@ bool HeatMap::WritePng(const std::string& path, const std::string& title, std::s
     for (std::size_t a = 0; a < countA_; ++a) {
       const ComboResult* c = Cell(a, b);
       if (c == nullptr) continue;
-      if (best == nullptr || RanksBefore(*c, *best)) {
+      if (best == nullptr || rule_.Before(*c, *best)) {
         best = c;
         bestA = a;
         bestB = b;
@@ -258,7 +258,7 @@ bool HeatMap::WritePng(const std::string& path, const std::string& title, std::s
     canvas.Text(legendX + 24, y - 8, ShortReal(t * scale), kText);
   }
   canvas.Text(legendX - 8, plotY - 20, "profit", kTitle);
-  return SavePng(canvas, path, error);
+  return SavePng(canvas, file, error);
 }
 
 }  // namespace zelvora::backtest

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "backtest/combo_result.h"
+#include "backtest/output_file.h"
 #include "backtest/parameter_grid.h"
+#include "backtest/ranking.h"
 
 namespace zelvora::backtest {
 
@@ -20,19 +22,20 @@ constexpr std::size_t kMostHeatMapValues = 720;
 class HeatMap {
  public:
   // axisA across, axisB up: 0 x, 1 y, 2 z.
-  HeatMap(const Grid& grid, int axisA, int axisB);
+  HeatMap(const Grid& grid, int axisA, int axisB, RankingRule rule = {});
   void Offer(const ComboResult& result);
 
   // The best result of cell (a, b), or nullptr when no combination fell in it.
   const ComboResult* Cell(std::size_t a, std::size_t b) const;
 
-  // `title` is the first line of the picture (data set and range). False with
-  // `error` set when the file cannot be written.
-  bool WritePng(const std::string& path, const std::string& title, std::string& error) const;
+  // `title` is the first line of the picture (data set and range). Writes
+  // and commits `file`; false with `error` set when it cannot be written.
+  bool WritePng(OutputFile& file, const std::string& title, std::string& error) const;
 
  private:
   const Grid& grid_;
   int axisA_, axisB_;
+  RankingRule rule_;
   std::size_t countA_, countB_;
   std::vector<ComboResult> cells_;
   std::vector<bool> filled_;

@@ -325,6 +325,9 @@ int MergeShards(const Options& o) {
   Options merged = o;
   std::string error;
   if (!GridOf(files.front(), merged.grid, error)) return Fail(kRefused, error);
+  if (!ReadFigureOptions(files.front().header.options, merged, error)) {
+    return Fail(kRefused, files.front().path + ": " + error);
+  }
   if (const int status = CheckAgreement(files, merged.grid); status != 0) return status;
   if (const int status = CheckCompleteness(files); status != 0) return status;
   std::vector<ShardSet> sets;

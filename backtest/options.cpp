@@ -1,7 +1,11 @@
-// Command-line parsing for zelvora-backtest.
+// Command-line parsing for zelvora-backtest: each option reads its value in
+// its own small reader, a table maps names to readers, and the checks of
+// options that do not go together come last.
 #include "backtest/options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <set>
 #include <string_view>
 
 #include "backtest/heat_map.h"
@@ -11,10 +15,11 @@ namespace zelvora::backtest {
 const char kUsage[] =
     "Usage: zelvora-backtest [--data DIR] NAME... | --all\n"
     "                        [--from R | --since YYYY-MM-DD] [--to R | --until YYYY-MM-DD]\n"
-    "                        --x SPEC --y SPEC --z SPEC\n"
+    "                        --x SPEC --y SPEC --z SPEC [--cost C] [--percent]\n"
+    "                        [--rank-by total|closed|drawdown|profit-factor] [--min-trades N]\n"
     "                        [--top K] [--csv FILE] [--heatmap FILE.png [--axes x,y]]\n"
-    "                        [--trades FILE] [--walk-forward TRAIN:TEST] [--threads N]\n"
-    "                        [--shard K/N] [--top-csv FILE] [--progress]\n"
+    "                        [--trades FILE] [--walk-forward TRAIN:TEST [--anchored]]\n"
+    "                        [--threads N] [--shard K/N] [--top-csv FILE] [--progress] [--count]\n"
     "       zelvora-backtest --merge FILE... [--top K] [--csv FILE] [--heatmap FILE.png]\n"
     "                        [--progress]\n"
     "\n"
@@ -31,13 +36,22 @@ const char kUsage[] =
     "                    or before YYYY-MM-DD\n"
     "  --x, --y, --z     SPEC: a number (2), a list (0.5,1,2) or a range start:stop:step\n"
     "                    with both ends included (0:5:0.25), exact in decimal\n"
+    "  --cost C          take C price points off every closed trade's profit\n"
+    "  --percent         each trade as a percentage of its entry close (compares data\n"
+    "                    sets of different price levels; --all then ranks them together)\n"
+    "  --rank-by FIGURE  total (total+open, the default), closed (closed profit),\n"
+    "                    drawdown (the smallest equity drawdown) or profit-factor\n"
+    "  --min-trades N    rank only combinations with at least N closed trades\n"
     "  --top K           print the K best combinations (default 10)\n"
-    "  --csv FILE        write every combination to FILE\n"
+    "  --csv FILE        write every combination to FILE (with --walk-forward: the\n"
+    "                    segments)\n"
     "  --heatmap FILE    draw the ranking figure over two axes as a PNG (best over the\n"
     "                    third); --axes picks them (default x,y)\n"
-    "  --trades FILE     write the trades of the best combination to FILE\n"
-    "  --walk-forward TRAIN:TEST  choose the best on TRAIN days, run it on the next\n"
-    "                    TEST days, move on by TEST, repeat\n"
+    "  --trades FILE     write the trades of the best combination to FILE (with\n"
+    "                    --walk-forward: the out-of-sample trades)\n"
+    "  --walk-forward TRAIN:TEST  choose the best on TRAIN days, trade it on the next\n"
+    "                    TEST days, move on by TEST, repeat: one continuous replay\n"
+    "  --anchored        walk-forward training always from the first record\n"
     "  --threads N       threads to use (default: every core)\n"
     "  --shard K/N       run only share K of N of the work, the data sets times the\n"
     "                    grid (for batch schedulers); the CSV starts with a #-line\n"
@@ -46,12 +60,14 @@ const char kUsage[] =
     "                    the same #-line, for merging the best of very large sweeps\n"
     "  --progress        when standard error is no terminal (a batch job's log),\n"
     "                    print how far the run is at most every 10 seconds\n"
+    "  --count           print the combinations, days, estimated time and output\n"
+    "                    size, and run nothing\n"
     "  --merge FILE...   put the CSVs of the shards of one sweep together: the same\n"
     "                    table, --csv and --heatmap as one run over the whole grid\n"
     "  --help, --version\n"
     "\n"
-    "Exit status: 0 done, 1 a data set cannot be read or the range is empty,\n"
-    "2 bad arguments, 130 interrupted.\n";
+    "Exit status: 0 done, 1 a data set cannot be read, the range is empty or a file\n"
+    "cannot be written, 2 bad arguments, 130 interrupted.\n";
 
 namespace {
 
@@ -67,11 +83,235 @@ bool ParseRecord(std::string_view text, std::int32_t& value) {
   return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
+// Two counts around a separator, e.g. 250:50 or 3/8.
+bool ParsePair(std::string_view text, char separator, std::uint64_t& a, std::uint64_t& b) {
+  const std::size_t at = text.find(separator);
+  return at != std::string_view::npos && ParseCount(text.substr(0, at), a) &&
+         ParseCount(text.substr(at + 1), b);
+}
+
 int AxisOf(std::string_view name) {
   if (name == "x") return 0;
   if (name == "y") return 1;
   if (name == "z") return 2;
   return -1;
+}
+
+// Whether `text` has the shape YYYY-MM-DD, whatever the numbers.
+bool LooksLikeIsoDate(std::string_view text) {
+  if (text.size() != 10) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i == 4 || i == 7 ? text[i] != '-' : (text[i] < '0' || text[i] > '9')) return false;
+  }
+  return true;
+}
+
+// One option's reader: stores `value` in the options, or says what to give.
+using Reader = bool (*)(std::string_view option, const std::string& value, Options& o,
+                        std::string& why);
+
+bool ReadData(std::string_view, const std::string& value, Options& o, std::string&) {
+  o.dataDirectory = value;
+  o.dataGiven = true;
+  return true;
+}
+
+bool ReadRecord(std::string_view option, const std::string& value, Options& o, std::string& why) {
+  std::int32_t record = 0;
+  if (!ParseRecord(value, record)) {
+    why = "give a record number, e.g. 2";
+    return false;
+  }
+  (option == "--from" ? o.range.from : o.range.to) = record;
+  return true;
+}
+
+bool ReadDate(std::string_view option, const std::string& value, Options& o, std::string& why) {
+  std::int32_t date = 0;
+  if (!ParseIsoDate(value, date)) {
+    why = LooksLikeIsoDate(value) ? "no such date in the calendar" : "give a date as YYYY-MM-DD";
+    return false;
+  }
+  (option == "--since" ? o.range.since : o.range.until) = date;
+  return true;
+}
+
+bool ReadAxis(std::string_view option, const std::string& value, Options& o, std::string& why) {
+  const int a = option == "--x" ? 0 : option == "--y" ? 1 : 2;
+  std::vector<float>& axis = a == 0 ? o.grid.x : a == 1 ? o.grid.y : o.grid.z;
+  o.gridSpec[a] = value;
+  return ParseGridSpec(value, axis, why);
+}
+
+bool ReadTop(std::string_view, const std::string& value, Options& o, std::string& why) {
+  std::uint64_t k = 0;
+  if (!ParseCount(value, k) || k < 1 || k > 1000000) {
+    why = "give a count from 1 to 1000000";
+    return false;
+  }
+  o.top = static_cast<std::size_t>(k);
+  o.topGiven = true;
+  return true;
+}
+
+bool ReadPath(std::string_view option, const std::string& value, Options& o, std::string& why) {
+  if (value.empty()) {
+    why = "give a file name";
+    return false;
+  }
+  (option == "--csv"       ? o.csvPath
+   : option == "--heatmap" ? o.heatmapPath
+   : option == "--top-csv" ? o.topCsvPath
+                           : o.tradesPath) = value;
+  return true;
+}
+
+bool ReadAxes(std::string_view, const std::string& value, Options& o, std::string& why) {
+  const std::size_t comma = value.find(',');
+  const std::string_view text = value;
+  const int a = comma == std::string::npos ? -1 : AxisOf(text.substr(0, comma));
+  const int b = comma == std::string::npos ? -1 : AxisOf(text.substr(comma + 1));
+  if (a < 0 || b < 0 || a == b) {
+    why = "give two different axes of x, y and z, e.g. x,z";
+    return false;
+  }
+  o.axisA = a;
+  o.axisB = b;
+  return true;
+}
+
+bool ReadWalkForward(std::string_view, const std::string& value, Options& o, std::string& why) {
+  std::uint64_t train = 0, test = 0;
+  if (!ParsePair(value, ':', train, test) || train < 1 || test < 1 || train > 32767 ||
+      test > 32767) {
+    why = "give two day counts TRAIN:TEST, e.g. 250:50";
+    return false;
+  }
+  o.train = static_cast<std::int32_t>(train);
+  o.test = static_cast<std::int32_t>(test);
+  return true;
+}
+
+bool ReadCost(std::string_view, const std::string& value, Options& o, std::string& why) {
+  std::vector<float> values;
+  if (!ParseGridSpec(value, values, why) || values.size() != 1 || !(values[0] >= 0.0f)) {
+    why = "give one number of price points, 0 or more, e.g. 0.02";
+    return false;
+  }
+  o.cost = values[0];
+  return true;
+}
+
+bool ReadRankBy(std::string_view, const std::string& value, Options& o, std::string& why) {
+  if (!ParseRankBy(value, o.ranking.by)) {
+    why = "give total, closed, drawdown or profit-factor";
+    return false;
+  }
+  return true;
+}
+
+bool ReadMinTrades(std::string_view, const std::string& value, Options& o, std::string& why) {
+  std::uint64_t n = 0;
+  if (!ParseCount(value, n) || n > 65535) {
+    why = "give a count from 0 to 65535";
+    return false;
+  }
+  o.ranking.minTrades = static_cast<std::uint32_t>(n);
+  return true;
+}
+
+bool ReadThreads(std::string_view, const std::string& value, Options& o, std::string& why) {
+  std::uint64_t n = 0;
+  if (!ParseCount(value, n) || n < 1 || n > 1024) {
+    why = "give a count from 1 to 1024";
+    return false;
+  }
+  o.threads = static_cast<unsigned>(n);
+  return true;
+}
+
+bool ReadShard(std::string_view, const std::string& value, Options& o, std::string& why) {
+  std::uint64_t k = 0, n = 0;
+  if (!ParsePair(value, '/', k, n) || n < 1 || k < 1 || k > n || n > 1000000) {
+    why = "give K/N with 1 <= K <= N, e.g. 3/8";
+    return false;
+  }
+  o.shard = k;
+  o.shards = n;
+  o.shardGiven = true;
+  return true;
+}
+
+struct ValueOption {
+  std::string_view name;
+  Reader read;
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--data", ReadData},        {"--from", ReadRecord},          {"--to", ReadRecord},
+    {"--since", ReadDate},       {"--until", ReadDate},           {"--x", ReadAxis},
+    {"--y", ReadAxis},           {"--z", ReadAxis},               {"--top", ReadTop},
+    {"--csv", ReadPath},         {"--heatmap", ReadPath},         {"--trades", ReadPath},
+    {"--axes", ReadAxes},        {"--walk-forward", ReadWalkForward}, {"--cost", ReadCost},
+    {"--rank-by", ReadRankBy},   {"--min-trades", ReadMinTrades}, {"--threads", ReadThreads},
+    {"--shard", ReadShard},      {"--top-csv", ReadPath},
+};
+
+// Options without a value: where each sets its flag.
+bool* FlagOf(std::string_view name, Options& o) {
+  if (name == "--all") return &o.all;
+  if (name == "--anchored") return &o.anchored;
+  if (name == "--percent") return &o.percent;
+  if (name == "--count") return &o.count;
+  if (name == "--progress") return &o.progress;
+  if (name == "--merge") return &o.merge;
+  return nullptr;
+}
+
+const ValueOption* ValueOptionOf(std::string_view name) {
+  for (const ValueOption& option : kValueOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+// Reads every argument into `o`; `seen` gets the options given.
+ParseResult ReadArguments(int argc, char** argv, Options& o, std::set<std::string>& seen,
+                          std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") return ParseResult::kHelp;
+    if (arg == "--version") return ParseResult::kVersion;
+    if (arg.size() <= 1 || arg[0] != '-') {
+      o.names.emplace_back(arg);
+      continue;
+    }
+    bool* flag = FlagOf(arg, o);
+    const ValueOption* option = flag == nullptr ? ValueOptionOf(arg) : nullptr;
+    if (flag == nullptr && option == nullptr) {
+      error = "unknown option " + std::string(arg) + " (see --help)";
+      return ParseResult::kUsageError;
+    }
+    if (!seen.emplace(arg).second) {
+      error = std::string(arg) + " is given twice; give it once";
+      return ParseResult::kUsageError;
+    }
+    if (flag != nullptr) {
+      *flag = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      error = std::string(arg) + " needs a value";
+      return ParseResult::kUsageError;
+    }
+    const std::string value = argv[++i];
+    std::string why;
+    if (!option->read(arg, value, o, why)) {
+      error = std::string(arg) + " " + value + ": " + why;
+      return ParseResult::kUsageError;
+    }
+  }
+  return ParseResult::kRun;
 }
 
 // --merge takes its grid, range and data from the files.
@@ -81,13 +321,65 @@ ParseResult CheckMergeOptions(const Options& o, bool sweepGiven, std::string& er
   } else if (sweepGiven || o.all || o.dataGiven) {
     error = "--merge reads the grid, the range and the data sets from the shards' files; "
             "give no --x, --y, --z, range, --data or --all";
-  } else if (!o.tradesPath.empty() || o.train != 0 || o.shardGiven || !o.topCsvPath.empty()) {
-    error = "--merge writes the table, --csv and --heatmap; --trades, --walk-forward, --shard and "
-            "--top-csv belong to a sweep";
+  } else if (FigureOptionsText(o) != "none") {
+    error = "--merge ranks and counts as the shards did (their #-line says how); give no --cost, "
+            "--percent, --rank-by or --min-trades";
+  } else if (!o.tradesPath.empty() || o.train != 0 || o.shardGiven || !o.topCsvPath.empty() ||
+             o.count) {
+    error = "--merge writes the table, --csv and --heatmap; --trades, --walk-forward, --shard, "
+            "--top-csv and --count belong to a sweep";
   } else {
     return ParseResult::kRun;
   }
   return ParseResult::kUsageError;
+}
+
+// The first pair of options that do not go together, or "".
+std::string Conflict(const Options& o, const std::set<std::string>& seen) {
+  const auto given = [&](const char* name) { return seen.count(name) != 0; };
+  if (o.all == !o.names.empty()) {
+    return o.all ? "give data set names or --all, not both" : "name a data set, or give --all";
+  }
+  if (!given("--x") || !given("--y") || !given("--z")) {
+    return std::string("give the parameter grid: ") + (given("--x") ? "" : "--x ") +
+           (given("--y") ? "" : "--y ") + (given("--z") ? "" : "--z ") +
+           "missing (e.g. --x 0:5:0.5 --y 50 --z 0,10)";
+  }
+  if ((given("--from") && given("--since")) || (given("--to") && given("--until"))) {
+    return "give the range by record numbers or by dates, not both";
+  }
+  if (given("--axes") && o.heatmapPath.empty()) return "--axes goes with --heatmap";
+  if (o.anchored && o.train == 0) return "--anchored goes with --walk-forward";
+  if (o.train != 0 && o.shards != 1) {
+    return "--walk-forward runs the whole grid per segment; it takes no --shard";
+  }
+  if (o.train != 0 && (!o.heatmapPath.empty() || !o.topCsvPath.empty())) {
+    return "--walk-forward draws no heat map and keeps no best rows; run --heatmap or --top-csv "
+           "without it";
+  }
+  if (o.train != 0 && o.topGiven) {
+    return "--walk-forward chooses one combination per segment; it takes no --top";
+  }
+  return "";
+}
+
+// The size limits of the grid and the heat map, or "".
+std::string SizeFault(const Options& o) {
+  std::uint64_t size = 0;
+  if (!o.grid.CheckedSize(size)) {
+    return "the grid has " + o.grid.SizeText() + " combinations; at most " + kMostCombinationsText +
+           " can run (split it, or use coarser steps)";
+  }
+  if (!o.heatmapPath.empty()) {
+    const std::vector<float>* axes[] = {&o.grid.x, &o.grid.y, &o.grid.z};
+    for (int axis : {o.axisA, o.axisB}) {
+      if (axes[axis]->size() > kMostHeatMapValues) {
+        return std::string("the heat map takes at most 720 values an axis; --") + "xyz"[axis] +
+               " gives " + std::to_string(axes[axis]->size());
+      }
+    }
+  }
+  return "";
 }
 
 }  // namespace
@@ -104,143 +396,57 @@ std::string WindowText(const Options& o) {
   return text.empty() ? "whole" : text;
 }
 
-std::string FigureOptionsText(const Options&) { return "none"; }
+std::string FigureOptionsText(const Options& o) {
+  std::string text;
+  if (o.cost != 0.0f) {
+    char number[32];
+    const auto end = std::to_chars(number, number + sizeof number, o.cost).ptr;
+    text += "--cost " + std::string(number, end) + " ";
+  }
+  if (o.percent) text += "--percent ";
+  if (o.ranking.by != RankBy::kTotal) text += std::string("--rank-by ") + RankByName(o.ranking.by) + " ";
+  if (o.ranking.minTrades != 0) text += "--min-trades " + std::to_string(o.ranking.minTrades) + " ";
+  if (!text.empty()) text.pop_back();
+  return text.empty() ? "none" : text;
+}
+
+bool ReadFigureOptions(const std::string& text, Options& o, std::string& error) {
+  if (text == "none") return true;
+  std::vector<std::string> words = {"zelvora-backtest"};
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t blank = std::min(text.find(' ', at), text.size());
+    words.push_back(text.substr(at, blank - at));
+    at = blank + 1;
+  }
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  Options read;
+  std::set<std::string> seen;
+  if (ReadArguments(static_cast<int>(argv.size()), argv.data(), read, seen, error) != ParseResult::kRun ||
+      !read.names.empty() ||
+      FigureOptionsText(read) != text) {
+    if (error.empty()) error = "'" + text + "' are no options of a row's figures";
+    return false;
+  }
+  o.cost = read.cost;
+  o.percent = read.percent;
+  o.ranking = read.ranking;
+  return true;
+}
 
 ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) {
-  bool haveX = false, haveY = false, haveZ = false, haveAxes = false;
-  bool haveFrom = false, haveTo = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") return ParseResult::kHelp;
-    if (arg == "--version") return ParseResult::kVersion;
-    if (arg == "--all" || arg == "--progress" || arg == "--merge") {
-      (arg == "--all" ? o.all : arg == "--progress" ? o.progress : o.merge) = true;
-      continue;
-    }
-    if (arg.size() > 1 && arg[0] == '-') {
-      if (i + 1 >= argc) {
-        error = std::string(arg) + " needs a value";
-        return ParseResult::kUsageError;
-      }
-      const std::string value = argv[++i];
-      const auto bad = [&](const std::string& what) {
-        error = std::string(arg) + " " + value + ": " + what;
-        return ParseResult::kUsageError;
-      };
-      if (arg == "--data") {
-        o.dataDirectory = value;
-        o.dataGiven = true;
-      } else if (arg == "--from" || arg == "--to") {
-        std::int32_t record = 0;
-        if (!ParseRecord(value, record)) return bad("give a record number, e.g. 2");
-        (arg == "--from" ? o.range.from : o.range.to) = record;
-        (arg == "--from" ? haveFrom : haveTo) = true;
-      } else if (arg == "--since" || arg == "--until") {
-        std::int32_t date = 0;
-        if (!ParseIsoDate(value, date)) return bad("give a date as YYYY-MM-DD");
-        (arg == "--since" ? o.range.since : o.range.until) = date;
-      } else if (arg == "--x" || arg == "--y" || arg == "--z") {
-        std::vector<float>& axis = arg == "--x" ? o.grid.x : arg == "--y" ? o.grid.y : o.grid.z;
-        std::string why;
-        if (!ParseGridSpec(value, axis, why)) return bad(why);
-        o.gridSpec[arg == "--x" ? 0 : arg == "--y" ? 1 : 2] = value;
-        (arg == "--x" ? haveX : arg == "--y" ? haveY : haveZ) = true;
-      } else if (arg == "--top") {
-        std::uint64_t k = 0;
-        if (!ParseCount(value, k) || k < 1 || k > 1000000) return bad("give a count from 1 to 1000000");
-        o.top = static_cast<std::size_t>(k);
-        o.topGiven = true;
-      } else if (arg == "--csv") {
-        o.csvPath = value;
-      } else if (arg == "--top-csv") {
-        o.topCsvPath = value;
-      } else if (arg == "--heatmap") {
-        o.heatmapPath = value;
-      } else if (arg == "--trades") {
-        o.tradesPath = value;
-      } else if (arg == "--axes") {
-        const std::size_t comma = value.find(',');
-        const int a = comma == std::string::npos ? -1 : AxisOf(std::string_view(value).substr(0, comma));
-        const int b = comma == std::string::npos ? -1 : AxisOf(std::string_view(value).substr(comma + 1));
-        if (a < 0 || b < 0 || a == b) return bad("give two different axes of x, y and z, e.g. x,z");
-        o.axisA = a;
-        o.axisB = b;
-        haveAxes = true;
-      } else if (arg == "--walk-forward") {
-        const std::size_t colon = value.find(':');
-        std::uint64_t train = 0, test = 0;
-        if (colon == std::string::npos || !ParseCount(std::string_view(value).substr(0, colon), train) ||
-            !ParseCount(std::string_view(value).substr(colon + 1), test) || train < 1 || test < 1 ||
-            train > 32767 || test > 32767) {
-          return bad("give two day counts TRAIN:TEST, e.g. 250:50");
-        }
-        o.train = static_cast<std::int32_t>(train);
-        o.test = static_cast<std::int32_t>(test);
-      } else if (arg == "--threads") {
-        std::uint64_t n = 0;
-        if (!ParseCount(value, n) || n < 1 || n > 1024) return bad("give a count from 1 to 1024");
-        o.threads = static_cast<unsigned>(n);
-      } else if (arg == "--shard") {
-        const std::size_t slash = value.find('/');
-        std::uint64_t k = 0, n = 0;
-        if (slash == std::string::npos || !ParseCount(std::string_view(value).substr(0, slash), k) ||
-            !ParseCount(std::string_view(value).substr(slash + 1), n) || n < 1 || k < 1 || k > n ||
-            n > 1000000) {
-          return bad("give K/N with 1 <= K <= N, e.g. 3/8");
-        }
-        o.shard = k;
-        o.shards = n;
-        o.shardGiven = true;
-      } else {
-        error = "unknown option " + std::string(arg) + " (see --help)";
-        return ParseResult::kUsageError;
-      }
-      continue;
-    }
-    o.names.emplace_back(arg);
-  }
-
+  std::set<std::string> seen;
+  const ParseResult read = ReadArguments(argc, argv, o, seen, error);
+  if (read != ParseResult::kRun) return read;
   if (o.merge) {
-    return CheckMergeOptions(o, haveX || haveY || haveZ || haveFrom || haveTo || o.range.since != 0 ||
-                                    o.range.until != 0, error);
+    const bool sweepGiven = seen.count("--x") || seen.count("--y") || seen.count("--z") ||
+                            seen.count("--from") || seen.count("--to") || seen.count("--since") ||
+                            seen.count("--until");
+    return CheckMergeOptions(o, sweepGiven, error);
   }
-  if (o.all == !o.names.empty()) {
-    error = o.all ? "give data set names or --all, not both" : "name a data set, or give --all";
-    return ParseResult::kUsageError;
-  }
-  if (!haveX || !haveY || !haveZ) {
-    error = std::string("give the parameter grid: ") + (haveX ? "" : "--x ") + (haveY ? "" : "--y ") +
-            (haveZ ? "" : "--z ") + "missing (e.g. --x 0:5:0.5 --y 50 --z 0,10)";
-    return ParseResult::kUsageError;
-  }
-  if ((haveFrom && o.range.since != 0) || (haveTo && o.range.until != 0)) {
-    error = "give the range by record numbers or by dates, not both";
-    return ParseResult::kUsageError;
-  }
-  if (haveAxes && o.heatmapPath.empty()) {
-    error = "--axes goes with --heatmap";
-    return ParseResult::kUsageError;
-  }
-  if (o.train != 0 && o.shards != 1) {
-    error = "--walk-forward runs the whole grid per segment; it takes no --shard";
-    return ParseResult::kUsageError;
-  }
-  if (o.train != 0 && (!o.csvPath.empty() || !o.heatmapPath.empty() || !o.tradesPath.empty() ||
-                       !o.topCsvPath.empty())) {
-    error = "--walk-forward prints its segments; run --csv, --heatmap, --trades or --top-csv without it";
-    return ParseResult::kUsageError;
-  }
-  if (!o.heatmapPath.empty()) {
-    const std::vector<float>* axes[] = {&o.grid.x, &o.grid.y, &o.grid.z};
-    for (int axis : {o.axisA, o.axisB}) {
-      if (axes[axis]->size() > kMostHeatMapValues) {
-        error = std::string("the heat map takes at most 720 values an axis; --") + "xyz"[axis] +
-                " gives " + std::to_string(axes[axis]->size());
-        return ParseResult::kUsageError;
-      }
-    }
-  }
-  return ParseResult::kRun;
+  error = Conflict(o, seen);
+  if (error.empty()) error = SizeFault(o);
+  return error.empty() ? ParseResult::kRun : ParseResult::kUsageError;
 }
 
 }  // namespace zelvora::backtest

@@ -1,6 +1,6 @@
-// The command line of zelvora-backtest: data sets, range, grid, outputs and
-// how to run. Every fault gives one line that says what to do. Called by the
-// main of zelvora-backtest.
+// The command line of zelvora-backtest: data sets, range, grid, figures,
+// ranking, outputs and how to run. Every fault gives one line that says what
+// to do. Called by the main of zelvora-backtest.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "backtest/data_range.h"
 #include "backtest/parameter_grid.h"
+#include "backtest/ranking.h"
 
 namespace zelvora::backtest {
 
@@ -25,6 +26,11 @@ struct Options {
   std::string csvPath, heatmapPath, tradesPath;
   int axisA = 0, axisB = 1;  // heat map axes: 0 x, 1 y, 2 z
   std::int32_t train = 0, test = 0;  // walk-forward; 0 for none
+  bool anchored = false;             // walk-forward training from the first record
+  float cost = 0.0f;                 // price points off every closed trade
+  bool percent = false;              // trades as percentages of their entry close
+  RankingRule ranking;
+  bool count = false;                // say what the run would cost, run nothing
   unsigned threads = 0;      // 0: every core
   std::uint64_t shard = 1, shards = 1;
   bool shardGiven = false;
@@ -40,6 +46,9 @@ std::string WindowText(const Options& options);
 // Every option beyond the grid and the range that changes a row's figures or
 // the ranking; shards of one sweep must agree on them.
 std::string FigureOptionsText(const Options& options);
+// Sets the options a FigureOptionsText gave; false with `error` set when the
+// text is no such list.
+bool ReadFigureOptions(const std::string& text, Options& options, std::string& error);
 
 enum class ParseResult { kRun, kHelp, kVersion, kUsageError };
 

@@ -200,4 +200,23 @@ bool ParseGridSpec(std::string_view spec, std::vector<float>& values, std::strin
   return true;
 }
 
+bool Grid::CheckedSize(std::uint64_t& size) const {
+  const unsigned __int128 product =
+      static_cast<unsigned __int128>(x.size()) * y.size() * z.size();
+  if (product > kMostCombinations) return false;
+  size = static_cast<std::uint64_t>(product);
+  return true;
+}
+
+std::string Grid::SizeText() const {
+  // At most 10^7 values an axis: the product stays below 2^128.
+  unsigned __int128 product = static_cast<unsigned __int128>(x.size()) * y.size() * z.size();
+  std::string text;
+  do {
+    text.insert(text.begin(), static_cast<char>('0' + static_cast<int>(product % 10)));
+    product /= 10;
+  } while (product != 0);
+  return text;
+}
+
 }  // namespace zelvora::backtest

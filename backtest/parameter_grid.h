@@ -19,11 +19,23 @@ bool ParseGridSpec(std::string_view spec, std::vector<float>& values, std::strin
 
 constexpr std::uint64_t kMaxAxisValues = 10'000'000;
 
+// The most combinations a grid may hold: far beyond what a cluster sweeps in
+// a day, and small enough that every count of combinations, days and bytes
+// derived from it fits in 64 bits.
+constexpr std::uint64_t kMostCombinations = 1'000'000'000'000'000;  // 10^15
+inline constexpr char kMostCombinationsText[] = "10^15";
+
 // The three axes; combination i is (x[i / (ny nz)], y[i / nz % ny], z[i % nz]).
 struct Grid {
   std::vector<float> x, y, z;
 
+  // The number of combinations; only for a grid CheckedSize accepted.
   std::uint64_t Size() const { return x.size() * y.size() * z.size(); }
+  // False when the grid holds more than kMostCombinations (the product is
+  // formed without wrapping).
+  bool CheckedSize(std::uint64_t& size) const;
+  // The exact number of combinations in decimal, however large.
+  std::string SizeText() const;
   float X(std::uint64_t i) const { return x[i / (y.size() * z.size())]; }
   float Y(std::uint64_t i) const { return y[i / z.size() % y.size()]; }
   float Z(std::uint64_t i) const { return z[i % z.size()]; }

@@ -1,23 +1,50 @@
-// The order of combinations: the higher ranking figure (closed profit plus the
-// open position's value) first; ties go to fewer trades, then to smaller x,
-// then y, then z. A figure that is not a number ranks last. TopK keeps the K
-// best as the sweep goes, in bounded memory. Used by the sweep's consumers,
-// the walk-forward and the heat map.
+// The order of combinations. By default the higher ranking figure (closed
+// profit plus the open position's value) first; --rank-by picks another
+// figure. Ties go to fewer trades, then to smaller x, then y, then z. A figure
+// that is not a number ranks last. Combinations with fewer closed trades than
+// --min-trades take no place at all. TopK keeps the K best as the sweep goes,
+// in bounded memory. Used by the sweep's consumers, the walk-forward, the
+// heat map and the merging of shards.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "backtest/combo_result.h"
 
 namespace zelvora::backtest {
 
-// True when `a` ranks strictly before `b`.
+enum class RankBy {
+  kTotal,         // total+open, higher first
+  kClosed,        // closed profit, higher first
+  kDrawdown,      // equity drawdown, smaller first
+  kProfitFactor,  // profit factor, higher first
+};
+
+// "total", "closed", "drawdown" or "profit-factor"; false for any other.
+bool ParseRankBy(std::string_view name, RankBy& by);
+const char* RankByName(RankBy by);
+
+struct RankingRule {
+  RankBy by = RankBy::kTotal;
+  std::uint32_t minTrades = 0;
+
+  // Whether `r` takes part in the ranking at all.
+  bool Admits(const ComboResult& r) const { return static_cast<std::uint32_t>(r.Trades()) >= minTrades; }
+  // True when `a` ranks strictly before `b`.
+  bool Before(const ComboResult& a, const ComboResult& b) const;
+  bool operator()(const ComboResult& a, const ComboResult& b) const { return Before(a, b); }
+};
+
+// True when `a` ranks strictly before `b` by total+open.
 bool RanksBefore(const ComboResult& a, const ComboResult& b);
 
 class TopK {
  public:
-  explicit TopK(std::size_t k) : k_(k) {}
+  explicit TopK(std::size_t k, RankingRule rule = {}) : k_(k), rule_(rule) {}
+  // Results the rule does not admit are passed over.
   void Offer(const ComboResult& result);
   // Best first.
   std::vector<ComboResult> Sorted() const;
@@ -25,6 +52,7 @@ class TopK {
 
  private:
   std::size_t k_;
+  RankingRule rule_;
   std::vector<ComboResult> heap_;  // the worst kept result on top
 };
 

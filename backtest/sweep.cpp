@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -55,24 +56,47 @@ class OrderedSweep {
         chunks_((options.end - options.begin + chunkSize_ - 1) / chunkSize_),
         maxAhead_(4 * std::max(1u, options.threads)) {}
 
+  // A failure in any thread (out of memory, a thread that cannot start) stops
+  // every thread and is thrown again here, so that the caller unwinds and
+  // removes its unfinished files.
   bool Run() {
     const unsigned threads = std::max(1u, options_.threads);
     if (threads == 1) {
       Work();
     } else {
       std::vector<std::thread> workers;
-      for (unsigned t = 0; t < threads; ++t) workers.emplace_back([this] { Work(); });
+      try {
+        for (unsigned t = 0; t < threads; ++t) workers.emplace_back([this] { Work(); });
+      } catch (...) {
+        Abort(std::current_exception());
+      }
       for (std::thread& w : workers) w.join();
     }
+    if (failure_) std::rethrow_exception(failure_);
     return nextDue_ == chunks_;
   }
 
  private:
   bool Stopped() const { return options_.stop != nullptr && options_.stop->load(); }
 
+  void Abort(std::exception_ptr failure) {
+    std::lock_guard lock(mutex_);
+    if (!failure_) failure_ = failure;
+    aborted_ = true;
+    due_.notify_all();
+  }
+
   void Work() {
+    try {
+      WorkChunks();
+    } catch (...) {
+      Abort(std::current_exception());
+    }
+  }
+
+  void WorkChunks() {
     std::vector<ComboResult> rows;
-    while (!Stopped()) {
+    while (!Stopped() && !aborted_.load()) {
       const std::uint64_t chunk = nextTaken_.fetch_add(1);
       if (chunk >= chunks_) return;
       {
@@ -121,7 +145,8 @@ class OrderedSweep {
   std::map<std::uint64_t, std::vector<ComboResult>> pending_;
   std::uint64_t nextDue_ = 0;
   bool delivering_ = false;
-  bool aborted_ = false;
+  std::atomic<bool> aborted_{false};
+  std::exception_ptr failure_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "backtest/chart_command.h"
 #include "backtest/csv_output.h"
 #include "formats/stored_dates.h"
 
@@ -19,9 +20,10 @@ std::size_t TableRowsPerSet(const Options& options, std::size_t sets) {
 
 SweepResults::SweepResults(const Options& options, std::vector<SetRange> sets, std::size_t keep)
     : options_(options), sets_(std::move(sets)), keep_(keep),
-      top_(sets_.size(), TopK(options.topCsvPath.empty() ? keep : std::max(keep, options.top))) {
+      top_(sets_.size(), TopK(options.topCsvPath.empty() ? keep : std::max(keep, options.top),
+                              options.ranking)) {
   if (!options_.heatmapPath.empty()) {
-    heatMap_ = std::make_unique<HeatMap>(options_.grid, options_.axisA, options_.axisB);
+    heatMap_ = std::make_unique<HeatMap>(options_.grid, options_.axisA, options_.axisB, options_.ranking);
   }
 }
 
@@ -45,6 +47,7 @@ bool SweepResults::OpenFiles(std::string& error) {
     csv_.Write(std::string(kCsvHeader) + "\n");
   }
   if (!options_.topCsvPath.empty() && !topCsv_.Open(options_.topCsvPath, error)) return false;
+  if (heatMap_ != nullptr && !heatMapFile_.Open(options_.heatmapPath, error)) return false;
   return true;
 }
 
@@ -69,12 +72,46 @@ std::vector<ComboResult> SweepResults::Best(std::size_t set) const {
   return best;
 }
 
-std::string SweepResults::Table() const {
+std::vector<TableRow> SweepResults::TableRows() const {
   std::vector<TableRow> rows;
   for (std::size_t s = 0; s < sets_.size(); ++s) {
-    for (const ComboResult& r : Best(s)) rows.push_back({sets_[s].name, sets_[s].from, sets_[s].to, r});
+    std::size_t rank = 0;
+    for (const ComboResult& r : Best(s)) {
+      rows.push_back({sets_[s].name, sets_[s].from, sets_[s].to, r, ++rank});
+    }
   }
-  return FormatTable(rows);
+  if (options_.percent && sets_.size() > 1) {
+    // Percentages compare across price levels: one ranking of all data sets.
+    std::stable_sort(rows.begin(), rows.end(), [&](const TableRow& a, const TableRow& b) {
+      return options_.ranking.Before(a.result, b.result);
+    });
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].rank = i + 1;
+  }
+  return rows;
+}
+
+namespace {
+
+// The command that opens the best row on the chart, with its line end; "" for
+// an empty table. --data is named only when it was given.
+std::string ChartLine(const Options& options, const std::vector<TableRow>& rows) {
+  if (rows.empty()) return "";
+  const TableRow& best = rows.front();
+  return ChartCommand(options.dataGiven ? options.dataDirectory : "", best.dataSet, best.from,
+                      best.to, best.result.x, best.result.y, best.result.z) + "\n";
+}
+
+}  // namespace
+
+std::string SweepResults::Table() const {
+  const std::vector<TableRow> rows = TableRows();
+  return FormatTable(rows) + ChartLine(options_, rows);
+}
+
+void SweepResults::PrintTable(std::FILE* out) const {
+  const std::vector<TableRow> rows = TableRows();
+  WriteTable(out, rows);
+  std::fputs(ChartLine(options_, rows).c_str(), out);
 }
 
 bool SweepResults::WriteFiles(std::string& error) {
@@ -96,7 +133,7 @@ bool SweepResults::WriteFiles(std::string& error) {
     topCsv_.Write(h.Format() + "\n" + kCsvHeader + "\n" + text);
     if (!topCsv_.Commit(error)) return false;
   }
-  if (heatMap_ != nullptr && !heatMap_->WritePng(options_.heatmapPath, RangeText(sets_.front()), error)) {
+  if (heatMap_ != nullptr && !heatMap_->WritePng(heatMapFile_, RangeText(sets_.front()), error)) {
     return false;
   }
   if (csv_.isOpen()) {

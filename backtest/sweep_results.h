@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "backtest/combo_result.h"
+#include "backtest/csv_output.h"
 #include "backtest/heat_map.h"
 #include "backtest/options.h"
 #include "backtest/output_file.h"
@@ -45,8 +47,9 @@ class SweepResults {
   // its row counts filled in, goes first; the CSV will hold `rows` rows.
   // Before OpenFiles.
   void SetShardHeader(ShardHeader header, std::uint64_t rows);
-  // Opens the CSV and the top CSV the options ask for, with their headers;
-  // false with `error` set when one cannot be made.
+  // Opens the CSV, the top CSV and the heat map's file the options ask for,
+  // the CSVs with their headers, so that a path that cannot be written is
+  // found before any work; false with `error` set when one cannot be made.
   bool OpenFiles(std::string& error);
 
   // A row of data set `set`; the rows of a data set arrive in grid order, and
@@ -58,7 +61,13 @@ class SweepResults {
   std::vector<ComboResult> Best(std::size_t set) const;
 
   // The table of every data set's best rows.
+  // The rows of the table: each data set's best, ranked within its data set;
+  // with --percent, the best of every data set ranked together.
+  std::vector<TableRow> TableRows() const;
+  // The table of every data set's best rows, then the command that charts
+  // the best row: as a text, or written a line at a time to `out`.
   std::string Table() const;
+  void PrintTable(std::FILE* out) const;
   // Writes the heat map if asked for (one data set) and the top CSV, and
   // commits the CSV.
   // False with `error` set when a file could not be written.
@@ -75,7 +84,7 @@ class SweepResults {
   bool shard_ = false;
   ShardHeader header_;
   std::uint64_t rows_ = 0;
-  OutputFile csv_, topCsv_;
+  OutputFile csv_, topCsv_, heatMapFile_;
   std::string csvBuffer_;
 };
 

@@ -3,6 +3,7 @@
 #include "backtest/trade_list.h"
 
 #include "backtest/csv_output.h"
+#include "backtest/run_figures.h"
 #include "formats/stored_dates.h"
 #include "trading/breakout_rules.h"
 
@@ -28,7 +29,7 @@ Trade TradeUntil(const BreakoutRules& rules, const PriceHistory& history, std::i
 }  // namespace
 
 std::vector<Trade> ListTrades(const PriceHistory& history, std::int32_t from, std::int32_t to,
-                              float x, float y, float z) {
+                              float x, float y, float z, const TradeCosts& costs) {
   const std::span<const float> closes(history.closes.data(),
                                       static_cast<std::size_t>(to - history.first + 1));
   BreakoutRules rules(closes, history.first);
@@ -41,11 +42,15 @@ std::vector<Trade> ListTrades(const PriceHistory& history, std::int32_t from, st
   for (std::int32_t day = from + 1; day <= to; ++day) {
     const DayOutcome outcome = rules.StepDay(day);
     if (outcome.closed != 0) {
-      trades.push_back(TradeUntil(rules, history, day, outcome.closed, outcome.tradeProfit, false));
+      const float profit = TradeFigure(outcome.tradeProfit, rules.state().entryPrice, costs);
+      trades.push_back(TradeUntil(rules, history, day, outcome.closed, profit, false));
     }
   }
   const OpenPosition open = rules.FinishRun();
-  if (open.position != 0) trades.push_back(TradeUntil(rules, history, to, open.position, open.openProfit, true));
+  if (open.position != 0) {
+    const float profit = OpenFigure(open.openProfit, rules.state().entryPrice, costs);
+    trades.push_back(TradeUntil(rules, history, to, open.position, profit, true));
+  }
   return trades;
 }
 

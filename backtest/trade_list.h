@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backtest/combo_result.h"
 #include "backtest/data_range.h"
 
 namespace zelvora::backtest {
@@ -20,8 +21,9 @@ struct Trade {
   float profit = 0.0f;  // the trade's profit, or the open position's value
 };
 
+// Each profit as the run's figures count it: after `costs`.
 std::vector<Trade> ListTrades(const PriceHistory& history, std::int32_t from, std::int32_t to,
-                              float x, float y, float z);
+                              float x, float y, float z, const TradeCosts& costs = {});
 
 inline constexpr char kTradesHeader[] =
     "dataset,x,y,z,direction,status,entry_record,entry_date,entry_close,exit_record,exit_date,"

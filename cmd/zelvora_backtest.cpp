@@ -3,13 +3,17 @@
 // combinations; writes every one as CSV, a heat map, the trades of the best,
 // or walk-forward segments. See --help and zelvora-backtest(1).
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "backtest/options.h"
 #include "backtest/run_backtest.h"
 #include "zelvora_version.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   using namespace zelvora::backtest;
   Options options;
   std::string error;
@@ -27,4 +31,20 @@ int main(int argc, char** argv) {
       break;
   }
   return RunBacktest(options);
+}
+
+}  // namespace
+
+// Any failure unwinds to here, so every unfinished output file is removed on
+// the way.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("zelvora-backtest: out of memory; no output file written (a smaller grid, "
+               "--top or --shard needs less)\n", stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zelvora-backtest: %s; no output file written\n", e.what());
+  }
+  return 1;
 }

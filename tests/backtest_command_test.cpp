@@ -225,33 +225,90 @@ TEST_F(BacktestCommand, WorkedExampleRowsAndTable) {
   scenario.WriteDirectory({"swing"});
   const Outcome o = Run({"swing", "--x", "0.5,2", "--y", "50", "--z", "0,10", "--csv", "s.csv"});
   ASSERT_EQ(o.status, 0) << o.err;
+  // After the summary's 13 figures: 1 win; no fall of the closed total; the
+  // equity (closed + open after each day) 0, 3, 1, 1: a drawdown of 2; days
+  // in the market 3 (records 3, 4 and the short on 6) or 2; a profit factor of
+  // 1 over no loss, infinite; an average trade of 1; gross profit 1, loss 0.
   EXPECT_EQ(scenario.ReadFile("s.csv"),
             "dataset,from,to,x,y,z,long_trades,short_trades,long_profit,short_profit,total_profit,"
-            "open_position,open_profit\n"
-            "swing,2,6,0.5,50,0,1,0,1,0,1,-1,-0\n"
-            "swing,2,6,0.5,50,10,1,0,1,0,1,-1,-0\n"
-            "swing,2,6,2,50,0,1,0,1,0,1,0,0\n"
-            "swing,2,6,2,50,10,1,0,1,0,1,0,0\n");
-  // All four rank 1; ties go to fewer trades (all 1), then smaller x, y, z.
+            "open_position,open_profit,wins,max_drawdown,equity_drawdown,days_in_market,"
+            "profit_factor,average_trade,gross_profit,gross_loss\n"
+            "swing,2,6,0.5,50,0,1,0,1,0,1,-1,-0,1,0,2,3,inf,1,1,0\n"
+            "swing,2,6,0.5,50,10,1,0,1,0,1,-1,-0,1,0,2,3,inf,1,1,0\n"
+            "swing,2,6,2,50,0,1,0,1,0,1,0,0,1,0,2,2,inf,1,1,0\n"
+            "swing,2,6,2,50,10,1,0,1,0,1,0,0,1,0,2,2,inf,1,1,0\n");
+  // All four have the same ranking figure; ties go to fewer trades (all 1),
+  // then smaller x, y, z. The two z of each x give the same figures: the
+  // table shows each pair once, with its ranks and the range of z.
   const std::vector<std::string> table = Lines(o.out);
-  ASSERT_EQ(table.size(), 5u);
+  ASSERT_EQ(table.size(), 4u) << o.out;
   EXPECT_EQ(Split(table[0], ' ')[0], "rank");
   std::vector<std::string> order;
-  for (std::size_t i = 1; i < table.size(); ++i) {
+  for (std::size_t i = 1; i < 3; ++i) {
     std::vector<std::string> cells;
     for (const std::string& c : Split(table[i], ' ')) {
       if (!c.empty()) cells.push_back(c);
     }
-    order.push_back(cells[4] + "/" + cells[6]);
+    order.push_back(cells[0] + " " + cells[4] + "/" + cells[6]);
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"0.5/0", "0.5/10", "2/0", "2/10"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"1-2 0.5/0..10", "3-4 2/0..10"}));
+  // Under the table, the command that charts the best row.
+  EXPECT_EQ(table[3], "zelvora --chart swing 2 6 --p 0.5,50,0");
 }
 
-// Segments of 20 training and 10 test days over records 2-61 of a fixture:
-// 4 segments (the last test 9 days); each chooses the best of the grid on its
-// training range, and its out-of-sample figures are a plain run of that
-// combination over the test range.
-TEST_F(BacktestCommand, WalkForwardSegmentsOnAFixture) {
+// The worked example's trade with costs and in percent, worked by hand:
+// --cost 1.5 turns the win of 1 into a loss of 0.5, which the closed figures,
+// wins, the gross figures and both drawdowns count (the equity 0, 3, -0.5,
+// -0.5 falls 3.5 from its peak); the open position bears no cost. --percent
+// counts the trade as 1 x (100 / 103) and the open day's 3 likewise.
+TEST_F(BacktestCommand, CostAndPercentOnTheWorkedExample) {
+  std::vector<Bar> bars;
+  const float closes[] = {100, 103, 106, 104, 102};
+  for (int i = 0; i < 5; ++i) bars.push_back({960102.0f + static_cast<float>(i), 0, closes[i] + 1, closes[i] - 1, closes[i]});
+  scenario.AddDataSet("swing", 5.0f, bars);
+  scenario.WriteDirectory({"swing"});
+  struct Case {
+    std::vector<std::string> options;
+    std::string row;  // x 0.5, y 50, z 0
+  };
+  const std::vector<Case> cases = {
+      {{}, "swing,2,6,0.5,50,0,1,0,1,0,1,-1,-0,1,0,2,3,inf,1,1,0"},
+      {{"--cost", "0"}, "swing,2,6,0.5,50,0,1,0,1,0,1,-1,-0,1,0,2,3,inf,1,1,0"},
+      {{"--cost", "1.5"}, "swing,2,6,0.5,50,0,1,0,-0.5,0,-0.5,-1,-0,0,0.5,3.5,3,0,-0.5,0,0.5"},
+      {{"--percent"}, "swing,2,6,0.5,50,0,1,0,0.9708738,0,0.9708738,-1,-0,1,0,1.9417474,3,inf,0.9708738,0.9708738,0"},
+      {{"--percent", "--cost", "0.25"},
+       "swing,2,6,0.5,50,0,1,0,0.7281553,0,0.7281553,-1,-0,1,0,2.184466,3,inf,0.7281553,0.7281553,0"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"swing", "--x", "0.5", "--y", "50", "--z", "0", "--csv", "s.csv"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome o = Run(args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> lines = Lines(scenario.ReadFile("s.csv"));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], c.row) << (c.options.empty() ? "" : c.options[0]);
+  }
+}
+
+// The cells of a table line, blanks dropped.
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  for (const std::string& c : Split(line, ' ')) {
+    if (!c.empty()) cells.push_back(c);
+  }
+  return cells;
+}
+
+// The V of the walk-forward's last line "NAME: out-of-sample total V over K segments".
+std::string OutOfSampleTotal(const std::string& out) {
+  const std::vector<std::string> lines = Lines(out);
+  if (lines.empty()) return "";
+  const std::vector<std::string> words = Cells(lines.back());
+  return words.size() == 7 && words[1] == "out-of-sample" ? words[3] : "";
+}
+
+// 60 records of a saw-toothed fixture, with dates over three months.
+void AddSaw(Scenario& scenario) {
   std::vector<Bar> bars;
   for (int i = 0; i < 60; ++i) {
     const float close = 100.0f + 8.0f * static_cast<float>((i * 7) % 11) - static_cast<float>(i % 4);
@@ -259,46 +316,103 @@ TEST_F(BacktestCommand, WalkForwardSegmentsOnAFixture) {
   }
   scenario.AddDataSet("saw", 5.0f, bars);
   scenario.WriteDirectory({"saw"});
-  const std::vector<std::string> grid = {"--x", "0:6:1.5", "--y", "20,60,90", "--z", "0,10"};
-  std::vector<std::string> args = {"saw", "--walk-forward", "20:10"};
-  args.insert(args.end(), grid.begin(), grid.end());
-  const Outcome o = Run(args);
-  ASSERT_EQ(o.status, 0) << o.err;
-  const std::vector<std::string> lines = Lines(o.out);
-  ASSERT_EQ(lines.size(), 7u) << o.out;  // title, header, 4 segments, total
-  const int trains[][4] = {{2, 22, 22, 32}, {12, 32, 32, 42}, {22, 42, 42, 52}, {32, 52, 52, 61}};
-  float total = 0.0f;
-  for (int k = 0; k < 4; ++k) {
-    std::vector<std::string> cells;
-    for (const std::string& c : Split(lines[static_cast<std::size_t>(2 + k)], ' ')) {
-      if (!c.empty()) cells.push_back(c);
-    }
-    ASSERT_EQ(cells.size(), 14u);
-    const auto& t = trains[k];
-    EXPECT_EQ(cells[1], std::to_string(t[0]) + "-" + std::to_string(t[1]));
-    EXPECT_EQ(cells[8], std::to_string(t[2]) + "-" + std::to_string(t[3]));
-    // In sample: the best of the same grid over the training range.
-    std::vector<std::string> train = {"saw", "--from", std::to_string(t[0]), "--to", std::to_string(t[1]), "--top", "1"};
-    train.insert(train.end(), grid.begin(), grid.end());
-    const Outcome best = Run(train);
-    std::vector<std::string> top;
-    for (const std::string& c : Split(Lines(best.out).at(1), ' ')) {
-      if (!c.empty()) top.push_back(c);
-    }
-    EXPECT_EQ(cells[3] + " " + cells[4] + " " + cells[5], top[4] + " " + top[5] + " " + top[6]);
-    EXPECT_EQ(cells[7], top[14]);
-    // Out of sample: the chosen combination over the test range, from flat.
-    const Outcome test = Run({"saw", "--from", std::to_string(t[2]), "--to", std::to_string(t[3]),
-                              "--x", cells[3], "--y", cells[4], "--z", cells[5]});
-    std::vector<std::string> row;
-    for (const std::string& c : Split(Lines(test.out).at(1), ' ')) {
-      if (!c.empty()) row.push_back(c);
-    }
-    EXPECT_EQ(cells[13], row[14]);
-    total += Real(cells[13]);
+}
+
+// With one combination nothing is chosen, and the replay of every test day is
+// a plain run over the records from the first test day's previous record to
+// the end: the same total+open to the last bit, however the days are cut
+// into segments, and rolling or anchored alike.
+TEST_F(BacktestCommand, WalkForwardWithOneCombinationIsThePlainRunOfItsDays) {
+  struct Case {
+    std::string name;
+    int from, to, train, test;
+    std::string x, y, z;
+    bool anchored;
+    std::vector<std::string> figures;  // costs and percent, for both runs
+  };
+  const std::vector<Case> cases = {
+      {"TTRC", 2, 5551, 250, 63, "0.5", "50", "0", false, {}},
+      {"TTRC", 1000, 2000, 100, 1, "1.5", "60", "2", false, {}},
+      {"TTRC", 1000, 2000, 120, 37, "1", "80", "5", true, {"--cost", "0.05"}},
+      {"USDCHF", 2, 1303, 300, 50, "0.3", "70", "10", false, {"--percent", "--cost", "0.001"}},
+      {"MSFT", 2, 250, 40, 200, "2", "50", "0", false, {}},
+      {"MSFT", 2, 250, 247, 5, "0", "30", "150", false, {"--percent"}},
+  };
+  for (const Case& c : cases) {
+    const std::string window = std::to_string(c.train) + ":" + std::to_string(c.test);
+    SCOPED_TRACE(c.name + " " + window + " X " + c.x + " Y " + c.y + " Z " + c.z);
+    std::vector<std::string> args = {"--data", kSamples.string() + "/", c.name, "--from",
+                                     std::to_string(c.from), "--to", std::to_string(c.to),
+                                     "--x", c.x, "--y", c.y, "--z", c.z};
+    args.insert(args.end(), c.figures.begin(), c.figures.end());
+    std::vector<std::string> walk = args;
+    walk.insert(walk.end(), {"--walk-forward", window});
+    if (c.anchored) walk.push_back("--anchored");
+    const Outcome w = Run(walk);
+    ASSERT_EQ(w.status, 0) << w.err;
+    args[4] = std::to_string(c.from + c.train);
+    const Outcome plain = Run(args);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(OutOfSampleTotal(w.out), Cells(Lines(plain.out).at(1)).at(14)) << w.out;
   }
-  EXPECT_NE(lines[6].find("out-of-sample total "), std::string::npos);
-  EXPECT_EQ(Real(Split(lines[6].substr(lines[6].find("total ") + 6), ' ')[0]), total);
+}
+
+// Segments of 20 training and 10 test days over records 2-61 of a fixture: 4
+// segments (the last test 9 days). Each chooses the best of the grid on its
+// training range alone; the replay trades each day with the percentages of
+// its segment, a position keeping those it was opened with. The segments'
+// CSV, the replay's trades and the final total tell the same story.
+TEST_F(BacktestCommand, WalkForwardChoosesOnTrainingDaysAndReplaysOnce) {
+  AddSaw(scenario);
+  const std::vector<std::string> grid = {"--x", "0:6:1.5", "--y", "20,60,90", "--z", "0,10"};
+  for (const bool anchored : {false, true}) {
+    SCOPED_TRACE(anchored ? "anchored" : "rolling");
+    std::vector<std::string> args = {"saw", "--walk-forward", "20:10", "--csv", "segments.csv",
+                                     "--trades", "trades.csv"};
+    if (anchored) args.push_back("--anchored");
+    args.insert(args.end(), grid.begin(), grid.end());
+    const Outcome o = Run(args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> lines = Lines(o.out);
+    ASSERT_EQ(lines.size(), 7u) << o.out;  // title, header, 4 segments, total
+    const std::vector<Row> segments = ReadCsv(scenario.ReadFile("segments.csv"));
+    ASSERT_EQ(segments.size(), 4u);
+    const int tests[][2] = {{22, 32}, {32, 42}, {42, 52}, {52, 61}};
+    for (int k = 0; k < 4; ++k) {
+      const Row& s = segments[static_cast<std::size_t>(k)];
+      const int trainFrom = anchored ? 2 : tests[k][0] - 20;
+      EXPECT_EQ(s.at("train_from"), std::to_string(trainFrom));
+      EXPECT_EQ(s.at("train_to"), std::to_string(tests[k][0]));
+      EXPECT_EQ(s.at("test_from"), std::to_string(tests[k][0]));
+      EXPECT_EQ(s.at("test_to"), std::to_string(tests[k][1]));
+      // In sample: the best of the same grid over the training range.
+      std::vector<std::string> train = {"saw", "--from", std::to_string(trainFrom), "--to",
+                                        std::to_string(tests[k][0]), "--top", "1"};
+      train.insert(train.end(), grid.begin(), grid.end());
+      const std::vector<std::string> top = Cells(Lines(Run(train).out).at(1));
+      EXPECT_EQ(s.at("x") + " " + s.at("y") + " " + s.at("z"), top[4] + " " + top[5] + " " + top[6]);
+      EXPECT_EQ(s.at("in_total_open"), top[14]);
+    }
+    // Every trade carries the percentages of the segment it was opened in, and
+    // the closed trades' profits add up, in closing order, to the closed part of
+    // the last segment's equity.
+    const std::vector<Row> trades = ReadCsv(scenario.ReadFile("trades.csv"));
+    float closed = 0.0f;
+    for (const Row& t : trades) {
+      const int entry = std::stoi(t.at("entry_record"));
+      for (int k = 0; k < 4; ++k) {
+        if (entry > tests[k][0] && entry <= tests[k][1]) {
+          const Row& s = segments[static_cast<std::size_t>(k)];
+          EXPECT_EQ(t.at("x") + " " + t.at("y") + " " + t.at("z"), s.at("x") + " " + s.at("y") + " " + s.at("z"))
+              << "trade entered on " << entry;
+        }
+      }
+      if (t.at("status") == "closed") closed += Real(t.at("profit"));
+    }
+    const Row& last = segments.back();
+    EXPECT_EQ(closed + Real(last.at("out_open")), Real(last.at("out_equity")));
+    EXPECT_EQ(OutOfSampleTotal(o.out), last.at("out_equity"));
+  }
 }
 
 // N shards of a grid, their CSVs one after another without their #-lines and
@@ -345,7 +459,8 @@ TEST_F(BacktestCommand, AllDataSetsAndRangesByDate) {
   const Outcome all = Run({"--all", "--x", "0:3:0.5", "--y", "50,80", "--z", "0,5"});
   ASSERT_EQ(all.status, 0) << all.err;
   const std::vector<std::string> lines = Lines(all.out);
-  ASSERT_EQ(lines.size(), 4u) << all.out;
+  ASSERT_EQ(lines.size(), 5u) << all.out;  // header, a row a data set, the chart command
+  EXPECT_EQ(lines[4].rfind("zelvora --chart MSFT 2 250 --p ", 0), 0u) << lines[4];
   EXPECT_NE(lines[1].find(" MSFT "), std::string::npos);
   EXPECT_NE(lines[2].find(" USDCHF "), std::string::npos);
   EXPECT_NE(lines[3].find(" TTRC "), std::string::npos);
@@ -394,7 +509,8 @@ TEST_F(BacktestCommand, ArgumentAndDataErrorsSayWhatIsWrongInOneLine) {
       {{"MSFT", "--x", "abc", "--y", "50", "--z", "0"}, 2, "not a number"},
       {{"MSFT", "--bogus", "1", "--x", "1", "--y", "50", "--z", "0"}, 2, "unknown option --bogus"},
       {{"MSFT", "--x", "1", "--y", "50", "--z", "0", "--from", "two"}, 2, "record number"},
-      {{"MSFT", "--x", "1", "--y", "50", "--z", "0", "--since", "2001-02-30"}, 2, "YYYY-MM-DD"},
+      {{"MSFT", "--x", "1", "--y", "50", "--z", "0", "--since", "2001-02-30"}, 2, "no such date"},
+      {{"MSFT", "--x", "1", "--y", "50", "--z", "0", "--since", "1.2.2001"}, 2, "YYYY-MM-DD"},
       {{"MSFT", "--x", "1", "--y", "50", "--z", "0", "--from", "3", "--since", "2001-01-02"}, 2, "not both"},
       {{"MSFT", "--x", "1", "--y", "50", "--z", "0", "--shard", "5/4"}, 2, "K/N"},
       {{"MSFT", "--x", "1", "--y", "50", "--z", "0", "--walk-forward", "20"}, 2, "TRAIN:TEST"},
@@ -427,6 +543,250 @@ TEST_F(BacktestCommand, ArgumentAndDataErrorsSayWhatIsWrongInOneLine) {
   scenario.WriteFile("DEFAULT.PTH", backslashed + "\n");
   const Outcome o = Run({"MSFT", "--x", "1", "--y", "50", "--z", "0"});
   EXPECT_EQ(o.status, 0) << o.err;
+}
+
+// Each ranking puts first the row of the CSV that is best by its figure, among
+// those with at least --min-trades closed trades; --all ranks the data sets'
+// best rows together only with --percent.
+TEST_F(BacktestCommand, RankByAndMinTradesPickTheBestRowOfTheCsv) {
+  struct Case {
+    std::string rankBy, minTrades, figure;
+    bool higher;
+  };
+  const std::vector<Case> cases = {
+      {"total", "0", "", true},
+      {"closed", "0", "total_profit", true},
+      {"drawdown", "10", "equity_drawdown", false},
+      {"profit-factor", "20", "profit_factor", true},
+      {"total", "30", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rankBy + " --min-trades " + c.minTrades);
+    const std::vector<Row> rows = Sweep({"MSFT", "--x", "0:4:0.5", "--y", "20:100:20", "--z", "0,5",
+                                         "--rank-by", c.rankBy, "--min-trades", c.minTrades, "--top", "1"});
+    const std::vector<std::string> table = Lines(scenario.ReadFile("out.txt"));
+    ASSERT_GE(table.size(), 2u);
+    const std::vector<std::string> top = Cells(table[1]);
+    const auto figureOf = [&](const Row& r) {
+      return c.figure.empty() ? Real(r.at("total_profit")) + Real(r.at("open_profit")) : Real(r.at(c.figure));
+    };
+    float best = c.higher ? -1e30f : 1e30f;
+    for (const Row& r : rows) {
+      if (std::stoi(r.at("long_trades")) + std::stoi(r.at("short_trades")) < std::stoi(c.minTrades)) continue;
+      best = c.higher ? std::max(best, figureOf(r)) : std::min(best, figureOf(r));
+    }
+    const int trades = std::stoi(top[7]) + std::stoi(top[8]);
+    EXPECT_GE(trades, std::stoi(c.minTrades));
+    bool found = false;
+    for (const Row& r : rows) {
+      if (r.at("x") == top[4] && r.at("y") == top[5] && r.at("z") == top[6]) {
+        found = true;
+        EXPECT_EQ(figureOf(r), best);
+      }
+    }
+    EXPECT_TRUE(found) << table[1];
+  }
+
+  scenario.WriteFile("DEFAULT.PTH", kSamples.string() + "/\n");
+  for (const bool percent : {false, true}) {
+    std::vector<std::string> args = {"--all", "--x", "0:3:0.5", "--y", "50,80", "--z", "0,5"};
+    if (percent) args.push_back("--percent");
+    const Outcome o = Run(args);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> lines = Lines(o.out);
+    ASSERT_EQ(lines.size(), 5u) << o.out;
+    std::vector<std::string> ranks, names;
+    std::vector<float> figures;
+    for (std::size_t i = 1; i <= 3; ++i) {
+      const std::vector<std::string> cells = Cells(lines[i]);
+      ranks.push_back(cells[0]);
+      names.push_back(cells[1]);
+      figures.push_back(Real(cells[14]));
+    }
+    if (percent) {
+      EXPECT_EQ(ranks, (std::vector<std::string>{"1", "2", "3"}));
+      EXPECT_TRUE(figures[0] >= figures[1] && figures[1] >= figures[2]) << o.out;
+    } else {
+      EXPECT_EQ(ranks, (std::vector<std::string>{"1", "1", "1"}));
+      EXPECT_EQ(names, (std::vector<std::string>{"MSFT", "USDCHF", "TTRC"}));
+    }
+  }
+}
+
+// Slips of the command line, each refused or said right.
+TEST_F(BacktestCommand, CommandLineSlips) {
+  scenario.WriteFile("DEFAULT.PTH", kSamples.string() + "/\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const std::vector<Case> refused = {
+      {{"MSFT", "--x", "1", "--x", "2", "--y", "50", "--z", "0"}, "--x is given twice"},
+      {{"MSFT", "--all", "--all", "--x", "1", "--y", "50", "--z", "0"}, "--all is given twice"},
+      {{"MSFT", "--x", "1", "--y", "50", "--z", "0", "--bogus"}, "unknown option --bogus"},
+      {{"MSFT", "--x", "1", "--y", "50", "--z", "0", "--walk-forward", "20:10", "--top", "3"}, "--top"},
+      {{"MSFT", "--x", "1", "--y", "50", "--z", "0", "--anchored"}, "--anchored goes with --walk-forward"},
+      {{"MSFT", "--x", "0:1000:0.001", "--y", "0:1000:0.001", "--z", "0:1000:0.001"},
+       "the grid has 1000003000003000001 combinations; at most 10^15"},
+      {{"MSFT", "--x", "1", "--y", "50", "--z", "0", "--rank-by", "luck"}, "total, closed, drawdown"},
+  };
+  for (const Case& c : refused) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    const Outcome o = Run(c.args);
+    EXPECT_EQ(o.status, 2) << joined << ": " << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << joined << ": " << o.err;
+    EXPECT_EQ(Lines(o.err).size(), 1u) << joined << ": " << o.err;
+  }
+  // One combination on one thread: singular nouns, and the instruction set
+  // named as the man page names it.
+  const Outcome one = Run({"MSFT", "--x", "1", "--y", "50", "--z", "0", "--threads", "1"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_NE(one.err.find(": 1 combination in "), std::string::npos) << one.err;
+  EXPECT_NE(one.err.find(", 1 thread)"), std::string::npos) << one.err;
+  EXPECT_EQ(one.err.find("AVX3"), std::string::npos) << one.err;
+}
+
+// The command under the table opens the best row on the chart: its X, Y and
+// Z read back as the very reals of the row, and --data is named when given.
+// --trades names the same command for the combination it lists. A best row
+// on the lowest or highest value of an axis is warned about.
+TEST_F(BacktestCommand, BestRowAsAChartCommandAndTheEdgeWarning) {
+  const std::string data = kSamples.string() + "/";
+  const Outcome o = Run({"--data", data, "USDCHF", "--from", "1000", "--to", "1300", "--x",
+                         "0.1:1.5:0.1", "--y", "10:90:20", "--z", "0,0.3,5", "--top", "1",
+                         "--trades", "t.csv"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::vector<std::string> lines = Lines(o.out);
+  ASSERT_EQ(lines.size(), 3u) << o.out;
+  const std::vector<std::string> best = Cells(lines[1]);
+  const std::vector<std::string> command = Cells(lines[2]);
+  ASSERT_EQ(command.size(), 9u) << lines[2];
+  EXPECT_EQ(std::vector<std::string>(command.begin(), command.begin() + 7),
+            (std::vector<std::string>{"zelvora", "--data", data, "--chart", "USDCHF", "1000", "1300"}));
+  EXPECT_EQ(command[7], "--p");
+  const std::vector<std::string> p = Split(command[8]);
+  ASSERT_EQ(p.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    float typed = 0.0f;
+    ASSERT_TRUE(ParseReal(p[static_cast<std::size_t>(k)], typed)) << p[static_cast<std::size_t>(k)];
+    EXPECT_EQ(typed, Real(best[static_cast<std::size_t>(4 + k)]));
+  }
+  EXPECT_NE(o.err.find("to chart them: " + lines[2]), std::string::npos) << o.err;
+
+  // MSFT's best of x 0:4:0.5, y 10:100:10 and z 0,5 is x 2.5 y 80 z 5.
+  struct Case {
+    std::vector<std::string> grid;
+    std::string warning;  // "" for none
+  };
+  const std::vector<Case> cases = {
+      {{"--x", "0:4:0.5", "--y", "10:100:10", "--z", "0,5"}, "(z 5 is the highest z given)"},
+      {{"--x", "2:3:0.5", "--y", "70:90:10", "--z", "5"}, ""},
+      {{"--x", "2.5:4:0.5", "--y", "80:100:10", "--z", "4:5:0.5"},
+       "(x 2.5 is the lowest x given, y 80 is the lowest y given, z 5 is the highest z given)"},
+      {{"--x", "1", "--y", "50", "--z", "0"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--data", data, "MSFT"};
+    args.insert(args.end(), c.grid.begin(), c.grid.end());
+    const Outcome e = Run(args);
+    ASSERT_EQ(e.status, 0) << e.err;
+    const std::size_t at = e.err.find("the best lies on the edge of the grid");
+    if (c.warning.empty()) {
+      EXPECT_EQ(at, std::string::npos) << e.err;
+    } else {
+      EXPECT_NE(e.err.find("MSFT: the best lies on the edge of the grid " + c.warning), std::string::npos)
+          << e.err;
+    }
+  }
+}
+
+// --count runs nothing and writes nothing: it says what the run would cost.
+TEST_F(BacktestCommand, CountSaysWhatARunWouldCostAndRunsNothing) {
+  const Outcome o = Run({"--data", kSamples.string() + "/", "MSFT", "--x", "0:4.99:0.01", "--y",
+                         "1:100:1", "--z", "0,5", "--csv", "all.csv", "--count"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("MSFT records 2-250"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("100000 combinations over 248 days"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("estimated time: about "), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("CSV: about "), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("(100000 rows)"), std::string::npos) << o.out;
+  EXPECT_EQ(o.err, "");
+  EXPECT_FALSE(fs::exists(scenario.dir() / "all.csv"));
+}
+
+// Every output path is tried before the sweep: a heat map that cannot be
+// written stops the run before any work, and leaves no trade list behind.
+TEST_F(BacktestCommand, OutputPathsAreTriedBeforeTheSweep) {
+  const Outcome o = Run({"--data", kSamples.string() + "/", "MSFT", "--x", "0:4:0.5", "--y", "50",
+                         "--z", "0", "--trades", "t.csv", "--csv", "all.csv", "--heatmap",
+                         "no/such/dir/map.png"});
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_NE(o.err.find("no/such/dir/map.png"), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find("combinations in"), std::string::npos) << "the sweep ran: " << o.err;
+  EXPECT_EQ(o.out, "");
+  for (const auto& entry : fs::directory_iterator(scenario.dir())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.find("t.csv") == std::string::npos && name.find("all.csv") == std::string::npos)
+        << name;
+  }
+}
+
+// --all reports a data set it cannot read, runs the others, and exits 1.
+TEST_F(BacktestCommand, AllGoesPastADamagedDataSet) {
+  std::vector<Bar> bars;
+  for (int i = 0; i < 20; ++i) {
+    const float close = 50.0f + static_cast<float>((i * 5) % 7);
+    bars.push_back({960102.0f + static_cast<float>(i), 0, close + 1, close - 1, close});
+  }
+  scenario.AddDataSet("first", 5.0f, bars);
+  scenario.AddDataSet("last", 5.0f, bars);
+  scenario.WriteDirectory({"first", "broken", "last"});
+  scenario.WriteFile("data/broken.hdr", "5\n");
+  scenario.WriteFile("data/broken.ndx", "\x03");
+  const Outcome o = Run({"--all", "--x", "0:3:1", "--y", "50", "--z", "0", "--csv", "all.csv"});
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_NE(o.err.find("broken"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("1 data set could not be read"), std::string::npos) << o.err;
+  const std::vector<std::string> lines = Lines(o.out);
+  ASSERT_EQ(lines.size(), 4u) << o.out;
+  EXPECT_NE(lines[1].find(" first "), std::string::npos);
+  EXPECT_NE(lines[2].find(" last "), std::string::npos);
+  EXPECT_EQ(ReadCsv(scenario.ReadFile("all.csv")).size(), 8u);
+}
+
+// Memory follows the work, not the layout of the grid: 9 million
+// combinations on x and y, or on y and z, run within the same address space
+// (that once held a heat map's cells for every x and y on every run). A run
+// that does run out of memory says so and leaves no partial file.
+TEST_F(BacktestCommand, MemoryBoundedOnEitherAxisLayoutAndNoPartialFileWhenItRunsOut) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve far more address space than any limit here";
+#endif
+  const std::string limit = "ulimit -v 150000 && ";
+  const std::vector<std::string> range = {"--data", kSamples.string() + "/", "MSFT", "--from", "2",
+                                          "--to", "12", "--top", "1"};
+  const std::vector<std::vector<std::string>> layouts = {
+      {"--x", "0:2999:1", "--y", "0:2999:1", "--z", "0"},
+      {"--x", "0", "--y", "0:2999:1", "--z", "0:2999:1"},
+  };
+  for (const auto& layout : layouts) {
+    std::vector<std::string> args = range;
+    args.insert(args.end(), layout.begin(), layout.end());
+    const Outcome o = Run(args, limit);
+    EXPECT_EQ(o.status, 0) << layout[1] << " " << layout[3] << ": " << o.err;
+  }
+  // A million rows kept for the table cannot fit: the run stops cleanly.
+  const Outcome o = Run({"--data", kSamples.string() + "/", "MSFT", "--from", "2", "--to", "12",
+                         "--x", "0:1999:1", "--y", "0:999:1", "--z", "0", "--top", "1000000",
+                         "--csv", "all.csv"},
+                        "ulimit -v 100000 && ");
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_NE(o.err.find("out of memory"), std::string::npos) << o.err;
+  for (const auto& entry : fs::directory_iterator(scenario.dir())) {
+    EXPECT_EQ(entry.path().filename().string().find("all.csv"), std::string::npos)
+        << entry.path().filename();
+  }
 }
 
 }  // namespace

@@ -27,6 +27,16 @@ std::string Join(const std::vector<std::string>& args) {
   return text;
 }
 
+// A run's standard output as a merge prints it: the command under the table
+// that charts the best row names no data directory, which the shards' files
+// do not record.
+std::string AsMerged(std::string out) {
+  const std::string data = "zelvora --data " + kSamples + " --chart ";
+  const std::size_t at = out.rfind(data);
+  if (at != std::string::npos) out.replace(at, data.size(), "zelvora --chart ");
+  return out;
+}
+
 std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -95,6 +105,9 @@ TEST_F(BacktestMerge, GivesTheTableCsvAndHeatMapOfOneRunByteForByte) {
                                                    "--z", "0"}, {5}, true, {}},
       {"ties across shards", {"swing", "--x", "0.5,2", "--y", "50", "--z", "0,10"}, {4}, true, {}},
       {"one combination", {"--data", kSamples, "MSFT", "--x", "1", "--y", "50", "--z", "0"}, {3}, true, {}},
+      {"costs, percent and another ranking, as the shards ran them",
+       {"--data", kSamples, "USDCHF", "MSFT", "--x", "0:2:0.25", "--y", "10:90:20", "--z", "0,5", "--cost",
+        "0.001", "--percent", "--rank-by", "profit-factor", "--min-trades", "5"}, {3}, false, {"--top", "4"}},
   };
   AddTies(scenario);
   for (const Case& c : cases) {
@@ -113,7 +126,7 @@ TEST_F(BacktestMerge, GivesTheTableCsvAndHeatMapOfOneRunByteForByte) {
       std::vector<std::string> merged = {"--csv", "merged.csv"};
       if (c.heatMap) merged = Plus(merged, {"--heatmap", "merged.png"});
       const Outcome m = Merge(files, Plus(merged, c.output));
-      EXPECT_EQ(m.out, whole.out);
+      EXPECT_EQ(m.out, AsMerged(whole.out));
       EXPECT_TRUE(scenario.ReadFile("merged.csv") == scenario.ReadFile("whole.csv"));
       if (c.heatMap) {
         EXPECT_TRUE(scenario.ReadFile("merged.png") == scenario.ReadFile("whole.png"));
@@ -137,10 +150,10 @@ TEST_F(BacktestMerge, BestRowsOfEachShardGiveTheGlobalTop) {
     SCOPED_TRACE("--top " + k);
     const Outcome whole = Run(Plus(sweep, {"--top", k}));
     ASSERT_EQ(whole.status, 0) << whole.err;
-    EXPECT_EQ(Merge(files, {"--top", k}).out, whole.out);
+    EXPECT_EQ(Merge(files, {"--top", k}).out, AsMerged(whole.out));
   }
   // Without --top: the best of each data set, as one run prints it.
-  EXPECT_EQ(Merge(files).out, Run(sweep).out);
+  EXPECT_EQ(Merge(files).out, AsMerged(Run(sweep).out));
   // A top CSV is in grid order, with at most K rows of each data set.
   std::istringstream in(scenario.ReadFile(files[2]));
   std::string line;
@@ -239,7 +252,7 @@ TEST_F(BacktestMerge, RefusesFilesThatAreNotOneSweepAndSaysWhy) {
     EXPECT_FALSE(fs::exists(scenario.dir() / "m.csv"));
   }
   // The three shards as given merge.
-  EXPECT_EQ(Merge(p).out, Run(sweep).out);
+  EXPECT_EQ(Merge(p).out, AsMerged(Run(sweep).out));
 }
 
 }  // namespace

@@ -145,6 +145,8 @@ echo "arrays of $shards tasks done in $(((done_at - up) / 1000000)) ms"
 "$build/zelvora-backtest" --merge "$work"/whole/part-*.csv --top 3 --csv "$work/merged.csv" >"$work/merged.txt"
 "$build/zelvora-backtest" --merge "$work"/top/top-*.csv --top 3 >"$work/merged-top.txt"
 "$build/zelvora-backtest" "${sweep[@]}" --top 3 --csv "$work/one.csv" >"$work/one.txt" 2>/dev/null
+# The command under the table names the data directory only where it was given.
+sed -i 's#^zelvora --data [^ ]* --chart #zelvora --chart #' "$work/one.txt"
 cmp "$work/merged.csv" "$work/one.csv" || fail "the merged CSV differs from one run's"
 cmp "$work/merged.txt" "$work/one.txt" || fail "the merged table differs from one run's"
 cmp "$work/merged-top.txt" "$work/one.txt" || fail "the table merged from the best rows differs from one run's"

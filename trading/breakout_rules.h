@@ -61,6 +61,10 @@ class BreakoutRules {
 
   // Begins a run: the stop at Y, flat, every count and sum 0.
   void StartRun(const BreakoutParams& params);
+  // Other percentages from the next day on, in the middle of a run: the
+  // position, the stop, the counts and the sums carry on as they are. Used by
+  // a walk-forward replay between positions.
+  void ChangeParams(const BreakoutParams& params) { params_ = params; }
   // Applies the day's rules to record `day`, whose previous record must be
   // among the closes too.
   DayOutcome StepDay(std::int32_t day);
