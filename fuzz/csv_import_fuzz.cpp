@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "formats/data_set.h"
+#include "import/check_stored_form.h"
 #include "import/data_set_files.h"
 #include "import/price_csv.h"
 
@@ -30,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.needOpen = needOpen;
     options.clamp = text.size() % 2 == 0;
     options.adjusted = text.size() % 3 == 0;
+    // The file's conventions given now and then, else decided by the file.
+    options.dateOrder = static_cast<DateOrder>(text.size() / 2 % 4);
+    options.decimal = static_cast<DecimalMark>(text.size() / 8 % 3);
     CsvOutcome csv = ReadPriceCsv(text, "fuzz.csv", options);
     if (!csv.ok()) {
       Check(csv.table.rows.empty() && csv.errors.size() <= 11);
@@ -38,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const auto& rows = csv.table.rows;
     Check(!rows.empty() && rows.size() <= static_cast<size_t>(kMaxRecords));
+    // What the stored form cannot give back is refused before it is written.
+    if (!CheckStoredForm(rows, "fuzz.csv").empty()) continue;
     Check(!needOpen || csv.table.hasOpen);
     float lowest = rows[0].low, highest = rows[0].high;
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -85,6 +85,8 @@ Result<HeaderRow> ReadHeaderRow(NumberedLines& lines, bool needOpen, const FileR
   std::string line, error, first;
   int number = 0, firstNumber = 0;
   bool sepGiven = false, titleSeen = false;
+  int firstKnown = 0;  // column names on the first line
+  HeaderRow firstHeader;
   std::vector<Field> fields;
   for (;;) {
     if (!lines.Next(line, number, error)) {
@@ -155,9 +157,19 @@ Result<HeaderRow> ReadHeaderRow(NumberedLines& lines, bool needOpen, const FileR
       }
       return header;
     }
-    if (titleSeen) return At(firstNumber, NoTableMessage("", first));
+    if (titleSeen) {
+      // The first line named a column: it was the header, with columns missing.
+      if (firstKnown > 0) {
+        if (Status missing = MissingColumns(firstHeader, needOpen); !missing.ok()) {
+          return At(firstNumber, missing.message());
+        }
+      }
+      return At(firstNumber, NoTableMessage("", first));
+    }
     // One line of title may stand before the header.
     titleSeen = true;
+    firstKnown = mapped.ok() ? known : 0;
+    firstHeader = header;
     header.index.fill(-1);
   }
 }

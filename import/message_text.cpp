@@ -79,10 +79,11 @@ void FileReport::Bad(int line, const std::string& what) {
 void FileReport::Refuse(int line, const std::string& what) {
   errors.push_back(Where(line) + ": " + what);
   ++badLines_;
+  whole_ = true;
 }
 
 void FileReport::Finish() {
-  if (badLines_ > errors.size()) {
+  if (!whole_ && badLines_ > errors.size()) {
     errors.push_back(file_ + ": " + Counted(static_cast<long long>(badLines_ - errors.size()), "more bad line",
                                             "more bad lines"));
     badLines_ = errors.size();

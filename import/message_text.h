@@ -47,12 +47,14 @@ class FileReport {
   // A bad line; the file is refused at the end.
   void Bad(int line, const std::string& what);
   // The file is refused whole, for this reason alone.
+  // (After it, the bad lines not shown are not counted.)
   void Refuse(int line, const std::string& what);
   void Warn(const std::string& what) { warnings.push_back(file_ + ": " + what); }
   // The whole file is refused for `failure`, whose message names file and line.
   void Refuse(const Status& failure) {
     errors.push_back(failure.message());
     ++badLines_;
+    whole_ = true;
   }
   // Adds the count of bad lines not shown.
   void Finish();
@@ -64,6 +66,7 @@ class FileReport {
  private:
   std::string file_;
   std::size_t badLines_ = 0;
+  bool whole_ = false;
 };
 
 }  // namespace zelvora::importer

@@ -159,6 +159,8 @@ CsvOutcome ReadPriceCsv(LineSource& in, const std::string& fileName, const CsvOp
     return finish();
   }
 
+  if (report.Refused()) return finish();
+
   // The file's conventions, from all of its rows.
   RowRules rules;
   rules.order = dates.Decide(options.dateOrder, header.order);
