@@ -1,16 +1,59 @@
 // The break-out rules across SIMD lanes. Each lane holds one combination; the
 // day's close, the magnitude of its change and its break-out direction are
 // shared by all lanes. Every branch of the engine becomes a select on a lane
-// mask, and every arithmetic step is the engine's, in its order, rounded to
-// single precision (no contraction), so the figures are the engine's bit for
-// bit. Four vectors go through the days side by side to hide the latency of
-// the division.
+// mask, and every figure is the engine's bit for bit: each arithmetic step
+// that reaches a figure is the engine's, in its order, rounded to single
+// precision (no contraction). Two steps are taken another way, each proven to
+// decide exactly as the engine does:
+//
+// The exit test. The engine divides: retrace = RN(RN(P / M) - 100) with
+// P = RN(profit x 100) and M the best profit (at least 0.1 while a position
+// is open), and exits when retrace < 0 and -retrace > stop. For a stop
+// S >= 0 (the lanes hold one, below) this is retrace < -S. Let e = P / M
+// exactly and K = 100 - S. RN(e) is within
+// 2^-24 |e| + 2^-150 of e, and the subtraction adds 2^-24 |RN(e) - 100|, so
+// retrace is within Delta = 2^-23 (|e| + 50)(1 + 2^-22) + 2^-149 of e - 100.
+// Hence e < K - Delta means an exit and e > K + Delta means none. Near the
+// threshold |e| is about |K|, and D(K) = 2^-21 (|K| + 50) + 2^-148 bounds
+// Delta there; far from it the distance to K exceeds Delta by itself (if
+// |e| > 2|K| + 50, then |e - K| > |e| / 2 + 25). The lanes test
+//   sure exit:   P < RN(RN(below - S) x M)
+//   maybe exit:  P < RN(RN(above - S) x M)
+// with below <= 100 - B and above >= 100 + B, B = 2^-19 (150 + Smax), where
+// Smax bounds S over the lane's run (|Y| or the floor below). Each rounding above moves the product by
+// at most 2^-24 of it, so a sure exit has e < K - D(K) and no maybe exit has
+// e > K + D(K): with |K| <= 100 + Smax, D(K) plus those roundings stay below
+// 2^-20 (150 + Smax), half of B. Only a lane between the two (a maybe but
+// not sure exit) is unsettled, which happens when e lies within about 2^-19
+// of the threshold; then the whole vector takes the engine's division that
+// day. A flat lane holds a best of 0: both products are 0 (or not a number)
+// and its profit of 0 is below neither. For Z above 100, whose stop changes
+// sign (and above 200 grows without end, to infinity and then not a
+// number), and for closes that are not finite or beyond 2^100 (profits that
+// could overflow), below = -infinity and above = +infinity leave every open
+// lane unsettled, or give no exit where the engine's stop is infinite or not
+// a number: those runs take the division every day.
+//
+// The stop's floor. A negative retrace is at most -2^-17: RN(e) - 100 for a
+// real RN(e) in [64, 128) is exact and a multiple of 2^-17, and outside that
+// range it is at least 36 away from 0. So every stop below 2^-17 decides
+// every exit alike. For 0 < Z <= 100 a stop of 0 or more never grows
+// (RN(RN(S x Z) / 100) lies between 0 and S) and one below 0 stays below 0;
+// for Z <= 0 it stays Y. So once under 2^-17 it stays there, and the lanes
+// hold the stop at no less than 2^-20: it never decays into subnormal
+// numbers, whose arithmetic costs many times the normal, it is never below
+// 0, and it decides every exit as the engine's does. (For Z above 100 the
+// stop keeps its exact value.)
+//
+// Four vectors go through the days side by side to hide the latency of the
+// chain from a day's exit to the next day's position.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "backtest/simd_lanes.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "backtest/run_figures.h"
@@ -20,15 +63,35 @@
 #ifndef ZELVORA_LANES_UNROLL
 #define ZELVORA_LANES_UNROLL
 namespace zelvora::backtest {
-// Vectors that go through the days side by side. A day's exit depends on the
-// division of the day before through the position, so one vector alone waits
-// on that chain; several independent ones keep the divider busy.
+// Vectors that go through the days side by side: a day's exit waits on the
+// chain from the position through the profit and the test, so several
+// independent vectors keep the units busy.
 constexpr int kUnroll = 4;
 // The figures each lane hands back, in this order.
 enum Figure {
   kLongTrades, kShortTrades, kLongProfit, kShortProfit, kOpenPosition, kOpenProfit, kWins,
   kMaxDrawdown, kEquityDrawdown, kDaysInMarket, kGrossProfit, kGrossLoss, kFigures
 };
+// What a run through the lanes is given: per day and per lane.
+struct LaneInputs {
+  const float* close;      // days + 1 closes
+  const float* magnitude;  // days
+  const float* direction;  // days
+  const float* scale;      // days + 1: a close's percent scale
+  std::size_t days;
+  const float* x;       // break-out
+  const float* reset;   // the stop at the start and after each exit
+  const float* slow;    // Z, or 0 where Z <= 0 (no slow-down)
+  const float* floor;   // the least stop held (see above), or -infinity
+  const float* below;   // the bounds of the exit test (see above)
+  const float* above;
+  std::size_t count;    // lanes: a multiple of kUnroll x the lane count
+  float cost;
+  bool all;    // every figure, or the summary's alone
+  bool plain;  // no cost and no percent
+};
+// The least stop held for Z <= 100.
+constexpr float kStopFloor = 0x1p-20f;
 }  // namespace zelvora::backtest
 #endif
 
@@ -37,111 +100,131 @@ namespace zelvora::backtest {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+// Max(a, b) on these targets is the SSE and AVX max: a > b ? a : b, the
+// engine's own test, with its outcome for zeros and numbers that are not.
+
 // The fall of `value` from its running peak, as RunFigures takes it: a new
 // peak first, then the largest fall so far.
 template <class V>
 HWY_INLINE void Fall(V value, V& peak, V& largest) {
-  peak = hn::IfThenElse(hn::Gt(value, peak), value, peak);
-  const V fall = hn::Sub(peak, value);
-  largest = hn::IfThenElse(hn::Gt(fall, largest), fall, largest);
+  peak = hn::Max(value, peak);
+  largest = hn::Max(hn::Sub(peak, value), largest);
 }
 
 // figures: kFigures arrays of `count` reals one after another, in the order
-// of Figure. `count` is a multiple of kUnroll x the lane count. scale[k] is
-// close[k]'s percent scale, or 1 for figures in price points.
-void RunLanesTarget(const float* close, const float* magnitude, const float* direction,
-                    const float* scale, std::size_t days, const float* xs, const float* ys,
-                    const float* zs, float cost, std::size_t count, float* figures) {
+// of Figure (the summary's alone unless kAll).
+template <bool kAll, bool kPlain>
+void RunLanesOf(const LaneInputs& in, float* figures) {
   const hn::ScalableTag<float> d;
   using V = hn::Vec<decltype(d)>;
   constexpr int U = kUnroll;
   const std::size_t N = hn::Lanes(d);
+  const std::size_t count = in.count;
   const V zero = hn::Zero(d), one = hn::Set(d, 1.0f), hundred = hn::Set(d, 100.0f);
-  const V entryMaxProfit = hn::Set(d, 0.1f);
-  const V costs = hn::Set(d, cost);
+  const V firstBest = hn::Set(d, 0.1f), cost = hn::Set(d, in.cost);
 
   for (std::size_t i = 0; i < count; i += U * N) {
-    V x[U], y[U], z[U], position[U], entryPrice[U], maxProfit[U], stop[U];
+    V position[U], entryPrice[U], maxProfit[U], stop[U], entryScale[U];
     V longTrades[U], shortTrades[U], longProfit[U], shortProfit[U];
-    V entryScale[U], wins[U], grossProfit[U], grossLoss[U], total[U], peak[U], drawdown[U];
+    V wins[U], grossProfit[U], grossLoss[U], total[U], peak[U], drawdown[U];
     V equityPeak[U], equityDrawdown[U], inMarket[U];
-    hn::Mask<decltype(d)> slows[U];
     HWY_UNROLL(4)
     for (int u = 0; u < U; ++u) {
-      x[u] = hn::LoadU(d, xs + i + u * N);
-      y[u] = hn::LoadU(d, ys + i + u * N);
-      z[u] = hn::LoadU(d, zs + i + u * N);
-      position[u] = entryPrice[u] = maxProfit[u] = zero;
+      position[u] = entryPrice[u] = maxProfit[u] = entryScale[u] = zero;
       longTrades[u] = shortTrades[u] = longProfit[u] = shortProfit[u] = zero;
-      entryScale[u] = wins[u] = grossProfit[u] = grossLoss[u] = zero;
-      total[u] = peak[u] = drawdown[u] = equityPeak[u] = equityDrawdown[u] = inMarket[u] = zero;
-      stop[u] = y[u];  // StartRun
-      slows[u] = hn::Gt(z[u], zero);
+      wins[u] = grossProfit[u] = grossLoss[u] = total[u] = peak[u] = drawdown[u] = zero;
+      equityPeak[u] = equityDrawdown[u] = inMarket[u] = zero;
+      stop[u] = hn::LoadU(d, in.reset + i + u * N);  // StartRun
     }
-    for (std::size_t k = 0; k < days; ++k) {
-      const V c = hn::Set(d, close[k + 1]);
-      const V m = hn::Set(d, magnitude[k]);
-      const V dir = hn::Set(d, direction[k]);
-      const V dayScale = hn::Set(d, scale[k + 1]);
+    for (std::size_t k = 0; k < in.days; ++k) {
+      const V c = hn::Set(d, in.close[k + 1]);
+      const V m = hn::Set(d, in.magnitude[k]);
+      const V dir = hn::Set(d, in.direction[k]);
+      const V dayScale = hn::Set(d, in.scale[k + 1]);
       HWY_UNROLL(4)
       for (int u = 0; u < U; ++u) {
-        // 2. The open position: profit, a new best, the give-back. A flat
-        // lane's profit is 0 (or not a number), never above its best, so the
-        // best needs no mask; it is set again at the next entry anyway.
+        const std::size_t at = i + u * N;
+        // 2. The open position: profit and a new best. A flat lane's best is
+        // 0 and its profit 0 (or not a number), never above it, so its exit
+        // test below finds no exit without a mask.
         const auto open = hn::Ne(position[u], zero);
         const V profit = hn::Mul(hn::Sub(c, entryPrice[u]), position[u]);
-        maxProfit[u] = hn::IfThenElse(hn::Gt(profit, maxProfit[u]), profit, maxProfit[u]);
-        const V retrace =
-            hn::IfThenElseZero(open, hn::Sub(hn::Div(hn::Mul(profit, hundred), maxProfit[u]), hundred));
+        maxProfit[u] = hn::Max(profit, maxProfit[u]);
+        // 4's test, by multiplication; the division where it cannot settle.
+        const V scaled = hn::Mul(profit, hundred);
+        const V low = hn::Mul(hn::Sub(hn::LoadU(d, in.below + at), stop[u]), maxProfit[u]);
+        const V high = hn::Mul(hn::Sub(hn::LoadU(d, in.above + at), stop[u]), maxProfit[u]);
+        auto exit = hn::Lt(scaled, high);
+        const auto sure = hn::Lt(scaled, low);
+        if (HWY_UNLIKELY(!hn::AllFalse(d, hn::AndNot(sure, exit)))) {
+          // A flat lane's retrace is 0 / 0, not a number: no exit.
+          const V retrace = hn::Sub(hn::Div(scaled, maxProfit[u]), hundred);
+          exit = hn::And(hn::Lt(retrace, zero), hn::Gt(hn::Neg(retrace), stop[u]));
+        }
         // 3. Entry when flat on a strict break-out.
-        const auto enter = hn::AndNot(open, hn::Gt(m, x[u]));
+        const auto enter = hn::AndNot(open, hn::Lt(hn::LoadU(d, in.x + at), m));
         position[u] = hn::IfThenElse(enter, dir, position[u]);
         entryPrice[u] = hn::IfThenElse(enter, c, entryPrice[u]);
-        maxProfit[u] = hn::IfThenElse(enter, entryMaxProfit, maxProfit[u]);
-        entryScale[u] = hn::IfThenElse(enter, dayScale, entryScale[u]);
-        // 4. Exit beyond the stop; only a position open since yesterday.
-        const auto exit = hn::And(hn::Lt(retrace, zero), hn::Gt(hn::Neg(retrace), stop[u]));
-        const auto isLong = hn::Gt(position[u], zero);
-        const auto exitLong = hn::And(exit, isLong);
-        const auto exitShort = hn::AndNot(isLong, exit);
-        // The closed trade's figure: the cost off, then its percent scale.
-        const V gain = hn::IfThenElse(isLong, hn::Sub(c, entryPrice[u]), hn::Sub(entryPrice[u], c));
-        const V p = hn::Mul(hn::Sub(gain, costs), entryScale[u]);
+        maxProfit[u] = hn::IfThenElse(enter, firstBest, maxProfit[u]);
+        if (!kPlain) entryScale[u] = hn::IfThenElse(enter, dayScale, entryScale[u]);
+        // 4. Exit. The closed trade's gain is the day's profit: for a long
+        // c - entry, for a short (c - entry) x -1, the engine's entry - c but
+        // for the sign of a zero, which no sum, count or drawdown can see
+        // (sums start at +0, and +0 + -0 is +0).
+        const auto exitLong = hn::And(exit, hn::Gt(position[u], zero));
+        const auto exitShort = hn::AndNot(exitLong, exit);
+        const V p = kPlain ? profit : hn::Mul(hn::Sub(profit, cost), entryScale[u]);
         longProfit[u] = hn::IfThenElse(exitLong, hn::Add(longProfit[u], p), longProfit[u]);
         shortProfit[u] = hn::IfThenElse(exitShort, hn::Add(shortProfit[u], p), shortProfit[u]);
-        longTrades[u] = hn::Add(longTrades[u], hn::IfThenElseZero(exitLong, one));
-        shortTrades[u] = hn::Add(shortTrades[u], hn::IfThenElseZero(exitShort, one));
-        const auto won = hn::And(exit, hn::Gt(p, zero));
-        const auto lost = hn::And(exit, hn::Lt(p, zero));
-        wins[u] = hn::Add(wins[u], hn::IfThenElseZero(won, one));
-        grossProfit[u] = hn::IfThenElse(won, hn::Add(grossProfit[u], p), grossProfit[u]);
-        grossLoss[u] = hn::IfThenElse(lost, hn::Add(grossLoss[u], hn::Neg(p)), grossLoss[u]);
-        total[u] = hn::IfThenElse(exit, hn::Add(total[u], p), total[u]);
-        Fall(total[u], peak[u], drawdown[u]);
-        stop[u] = hn::IfThenElse(exit, y[u], stop[u]);
+        longTrades[u] = hn::IfThenElse(exitLong, hn::Add(longTrades[u], one), longTrades[u]);
+        shortTrades[u] = hn::IfThenElse(exitShort, hn::Add(shortTrades[u], one), shortTrades[u]);
+        stop[u] = hn::IfThenElse(exit, hn::LoadU(d, in.reset + at), stop[u]);
         position[u] = hn::IfThenZeroElse(exit, position[u]);
-        // The day's equity: the closed total and the open position's value.
-        const auto held = hn::Ne(position[u], zero);
-        inMarket[u] = hn::Add(inMarket[u], hn::IfThenElseZero(held, one));
-        const V value = hn::Mul(hn::Mul(hn::Sub(c, entryPrice[u]), position[u]), entryScale[u]);
-        Fall(hn::Add(total[u], hn::IfThenElseZero(held, value)), equityPeak[u], equityDrawdown[u]);
-        // 5. The stop slows down.
-        const V slower = hn::Sub(stop[u], hn::Div(hn::Mul(stop[u], z[u]), hundred));
-        stop[u] = hn::IfThenElse(slows[u], slower, stop[u]);
+        maxProfit[u] = hn::IfThenZeroElse(exit, maxProfit[u]);
+        if (kAll) {
+          const auto won = hn::And(exit, hn::Gt(p, zero));
+          const auto lost = hn::And(exit, hn::Lt(p, zero));
+          wins[u] = hn::IfThenElse(won, hn::Add(wins[u], one), wins[u]);
+          grossProfit[u] = hn::IfThenElse(won, hn::Add(grossProfit[u], p), grossProfit[u]);
+          grossLoss[u] = hn::IfThenElse(lost, hn::Sub(grossLoss[u], p), grossLoss[u]);
+          total[u] = hn::IfThenElse(exit, hn::Add(total[u], p), total[u]);
+          Fall(total[u], peak[u], drawdown[u]);
+          // The day's equity: a position open since yesterday adds its
+          // profit; one opened today is worth 0, which leaves the total as
+          // it is.
+          const auto held = hn::Ne(position[u], zero);
+          inMarket[u] = hn::IfThenElse(held, hn::Add(inMarket[u], one), inMarket[u]);
+          const V value = kPlain ? profit : hn::Mul(profit, entryScale[u]);
+          const V equity = hn::IfThenElse(hn::AndNot(exit, open), hn::Add(total[u], value), total[u]);
+          Fall(equity, equityPeak[u], equityDrawdown[u]);
+        }
+        // 5. The stop slows down, held at its floor.
+        const V slower = hn::Sub(stop[u], hn::Div(hn::Mul(stop[u], hn::LoadU(d, in.slow + at)), hundred));
+        stop[u] = hn::Max(hn::LoadU(d, in.floor + at), slower);
       }
     }
-    const V last = hn::Set(d, close[days]);
+    const V last = hn::Set(d, in.close[in.days]);
     HWY_UNROLL(4)
     for (int u = 0; u < U; ++u) {
       const std::size_t at = i + u * N;
       const auto open = hn::Ne(position[u], zero);
-      const V openProfit = hn::IfThenElseZero(
-          open, hn::Mul(hn::Mul(hn::Sub(last, entryPrice[u]), position[u]), entryScale[u]));
+      V value = hn::Mul(hn::Sub(last, entryPrice[u]), position[u]);
+      if (!kPlain) value = hn::Mul(value, entryScale[u]);
+      const V openProfit = hn::IfThenElseZero(open, value);
       const V out[kFigures] = {longTrades[u],  shortTrades[u], longProfit[u],     shortProfit[u],
                                position[u],    openProfit,     wins[u],           drawdown[u],
                                equityDrawdown[u], inMarket[u], grossProfit[u],    grossLoss[u]};
-      for (int f = 0; f < kFigures; ++f) hn::StoreU(out[f], d, figures + f * count + at);
+      const int figureCount = kAll ? kFigures : kWins;
+      for (int f = 0; f < figureCount; ++f) hn::StoreU(out[f], d, figures + f * count + at);
     }
+  }
+}
+
+void RunLanesTarget(const LaneInputs& in, float* figures) {
+  if (in.all) {
+    in.plain ? RunLanesOf<true, true>(in, figures) : RunLanesOf<true, false>(in, figures);
+  } else {
+    in.plain ? RunLanesOf<false, true>(in, figures) : RunLanesOf<false, false>(in, figures);
   }
 }
 
@@ -182,18 +265,47 @@ PreparedDays PrepareDays(std::span<const float> closes, std::int32_t first, std:
   return days;
 }
 
+namespace {
+
+// Closes whose every difference, profit and scaled profit stays finite.
+bool ClosesBounded(const std::vector<float>& closes) {
+  return std::all_of(closes.begin(), closes.end(),
+                     [](float c) { return std::isfinite(c) && std::fabs(c) <= 0x1p100f; });
+}
+
+}  // namespace
+
 void RunLanes(const PreparedDays& days, const float* x, const float* y, const float* z,
-              std::size_t count, ComboResult* out, const TradeCosts& costs) {
+              std::size_t count, ComboResult* out, const TradeCosts& costs, bool allFigures) {
   if (count == 0) return;
   // Padded to whole groups of the widest vectors by repeating the last lane.
   const std::size_t step = kUnroll * HWY_DYNAMIC_DISPATCH(LaneCount)();
   const std::size_t padded = (count + step - 1) / step * step;
-  std::vector<float> params(3 * padded);
+  enum { kX, kReset, kSlow, kFloor, kBelow, kAbove, kParams };
+  std::vector<float> params(kParams * padded);
+  const auto param = [&](int which, std::size_t i) -> float& { return params[which * padded + i]; };
+  const bool bounded = ClosesBounded(days.close);
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
   for (std::size_t i = 0; i < padded; ++i) {
     const std::size_t from = std::min(i, count - 1);
-    params[i] = x[from];
-    params[padded + i] = y[from];
-    params[2 * padded + i] = z[from];
+    const float yi = y[from], zi = z[from];
+    // The floor for Z <= 100; none above, where the stop's sign alternates.
+    const float floor = zi > 100.0f ? -kInfinity : kStopFloor;
+    param(kX, i) = x[from];
+    param(kReset, i) = floor > yi ? floor : yi;
+    param(kSlow, i) = zi > 0.0f ? zi : 0.0f;
+    param(kFloor, i) = floor;
+    // The exit test's bounds: the held stop never exceeds max(Y, floor)
+    // while Z <= 100.
+    if (bounded && !(zi > 100.0f)) {
+      const double most = std::max<double>(std::fabs(yi), kStopFloor);
+      const double margin = std::ldexp(150.0 + most, -19);
+      param(kBelow, i) = std::nextafter(static_cast<float>(100.0 - margin), -kInfinity);
+      param(kAbove, i) = std::nextafter(static_cast<float>(100.0 + margin), kInfinity);
+    } else {
+      param(kBelow, i) = -kInfinity;
+      param(kAbove, i) = kInfinity;
+    }
   }
   // Figures in price points are scaled by 1, which leaves them as they are.
   std::vector<float> scale(days.close.size(), 1.0f);
@@ -201,14 +313,29 @@ void RunLanes(const PreparedDays& days, const float* x, const float* y, const fl
     for (std::size_t k = 0; k < scale.size(); ++k) scale[k] = PercentScale(days.close[k]);
   }
   std::vector<float> figures(kFigures * padded);
-  HWY_DYNAMIC_DISPATCH(RunLanesTarget)(days.close.data(), days.magnitude.data(),
-                                       days.direction.data(), scale.data(), days.magnitude.size(),
-                                       params.data(), params.data() + padded,
-                                       params.data() + 2 * padded, costs.cost, padded,
-                                       figures.data());
+  LaneInputs in;
+  in.close = days.close.data();
+  in.magnitude = days.magnitude.data();
+  in.direction = days.direction.data();
+  in.scale = scale.data();
+  in.days = days.magnitude.size();
+  in.x = &param(kX, 0);
+  in.reset = &param(kReset, 0);
+  in.slow = &param(kSlow, 0);
+  in.floor = &param(kFloor, 0);
+  in.below = &param(kBelow, 0);
+  in.above = &param(kAbove, 0);
+  in.count = padded;
+  in.cost = costs.cost;
+  in.all = allFigures;
+  in.plain = costs.cost == 0.0f && !costs.percent;
+  HWY_DYNAMIC_DISPATCH(RunLanesTarget)(in, figures.data());
   const auto figure = [&](Figure f, std::size_t i) { return figures[f * padded + i]; };
   for (std::size_t i = 0; i < count; ++i) {
     ComboResult& r = out[i];
+    const std::uint64_t index = r.index;
+    r = ComboResult{};
+    r.index = index;
     r.x = x[i];
     r.y = y[i];
     r.z = z[i];
@@ -218,6 +345,7 @@ void RunLanes(const PreparedDays& days, const float* x, const float* y, const fl
     r.shortProfit = figure(kShortProfit, i);
     r.openPosition = static_cast<std::int16_t>(figure(kOpenPosition, i));
     r.openProfit = figure(kOpenProfit, i);
+    if (!allFigures) continue;
     r.wins = static_cast<std::int32_t>(figure(kWins, i));
     r.maxDrawdown = figure(kMaxDrawdown, i);
     r.equityDrawdown = figure(kEquityDrawdown, i);

@@ -33,9 +33,13 @@ PreparedDays PrepareDays(std::span<const float> closes, std::int32_t first, std:
 
 // Runs combinations (x[i], y[i], z[i]), i < count, over `days` and fills
 // out[i] (its x, y, z and figures; not its index), each closed trade costed
-// and expressed as `costs` says.
+// and expressed as `costs` says. Without `allFigures` only the summary's
+// figures are made (trades, long and short profit, the open position and its
+// profit: all that ranking by total + open needs), the others left 0, in
+// about two thirds of the time.
 void RunLanes(const PreparedDays& days, const float* x, const float* y, const float* z,
-              std::size_t count, ComboResult* out, const TradeCosts& costs = {});
+              std::size_t count, ComboResult* out, const TradeCosts& costs = {},
+              bool allFigures = true);
 
 // The same through the engine itself, one combination at a time: the
 // reference the lanes match bit for bit.

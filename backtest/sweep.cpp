@@ -22,7 +22,7 @@ std::uint64_t ChunkSize(const PreparedDays& days) {
   return size / 32 * 32;
 }
 
-void RunChunk(const PreparedDays& days, const Grid& grid, const TradeCosts& costs,
+void RunChunk(const PreparedDays& days, const Grid& grid, const SweepOptions& options,
               std::uint64_t begin, std::uint64_t end, std::vector<ComboResult>& out) {
   const std::size_t count = static_cast<std::size_t>(end - begin);
   std::vector<float> x(count), y(count), z(count);
@@ -43,7 +43,7 @@ void RunChunk(const PreparedDays& days, const Grid& grid, const TradeCosts& cost
     }
   }
   out.resize(count);
-  RunLanes(days, x.data(), y.data(), z.data(), count, out.data(), costs);
+  RunLanes(days, x.data(), y.data(), z.data(), count, out.data(), options.costs, options.allFigures);
   for (std::size_t i = 0; i < count; ++i) out[i].index = begin + i;
 }
 
@@ -105,7 +105,7 @@ class OrderedSweep {
         if (aborted_) return;
       }
       const std::uint64_t begin = options_.begin + chunk * chunkSize_;
-      RunChunk(days_, grid_, options_.costs, begin, std::min(begin + chunkSize_, options_.end), rows);
+      RunChunk(days_, grid_, options_, begin, std::min(begin + chunkSize_, options_.end), rows);
       HandIn(chunk, std::move(rows));
       rows = {};
     }

@@ -22,6 +22,10 @@ struct SweepOptions {
   std::uint64_t end = 0;
   const std::atomic<bool>* stop = nullptr;  // set (e.g. by Ctrl-C) to stop early
   TradeCosts costs;  // what each closed trade costs, and percent figures
+  // False: only the summary's figures (trades, long and short profit, the
+  // open position), enough to rank by total + open, in about two thirds of
+  // the time; the other figures stay 0.
+  bool allFigures = true;
 };
 
 // Receives the results of consecutive combinations, in grid order.

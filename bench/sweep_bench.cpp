@@ -5,6 +5,7 @@
 #include <hwy/targets.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "backtest/simd_lanes.h"
@@ -50,21 +51,22 @@ void BM_Lanes(benchmark::State& state) {
     return;
   }
   const std::int64_t target = targets[static_cast<std::size_t>(state.range(0))];
+  const bool all = state.range(1) != 0;
   hwy::SetSupportedTargetsForTest(target);
-  state.SetLabel(hwy::TargetName(target));
+  state.SetLabel(std::string(hwy::TargetName(target)) + (all ? ", every figure" : ", summary"));
   const std::vector<float> closes = Window(300);
   const PreparedDays days = PrepareDays(closes, 0, 0, 300);
   std::vector<float> x, y, z;
   Grid(x, y, z);
   std::vector<ComboResult> out(x.size());
   for (auto _ : state) {
-    RunLanes(days, x.data(), y.data(), z.data(), x.size(), out.data());
+    RunLanes(days, x.data(), y.data(), z.data(), x.size(), out.data(), {}, all);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(x.size()));
   hwy::SetSupportedTargetsForTest(0);
 }
-BENCHMARK(BM_Lanes)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lanes)->ArgsProduct({{0, 1, 2, 3}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelvora::backtest

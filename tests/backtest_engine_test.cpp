@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -149,7 +150,13 @@ void CompareWithEngine() {
   std::mt19937 random(static_cast<std::mt19937::result_type>(EnvOr("ZELVORA_LANES_SEED", 20261212)));
   const int rounds = EnvOr("ZELVORA_LANES_ROUNDS", 40);
   for (int round = 0; round < rounds; ++round) {
-    const std::vector<float> closes = RandomCloses(random, 60 + 10 * static_cast<std::size_t>(round % 40));
+    std::vector<float> closes = RandomCloses(random, 60 + 10 * static_cast<std::size_t>(round % 40));
+    // Now and then a close no profit can be made of in single precision:
+    // the lanes then decide every exit by the engine's division.
+    if (round % 10 == 9) {
+      const float wild[] = {std::numeric_limits<float>::infinity(), 3e38f, 2e30f};
+      closes[closes.size() / 2] = wild[round / 10 % 3];
+    }
     const std::int32_t first = 2;
     const std::int32_t from = first + round % 5;
     const std::int32_t to = first + static_cast<std::int32_t>(closes.size()) - 1 - round % 3;
@@ -158,22 +165,78 @@ void CompareWithEngine() {
     std::vector<float> x(count), y(count), z(count);
     for (std::size_t i = 0; i < count; ++i) {
       x[i] = RandomParam(random, {-1.0f, 0.0f, 1.0f, 2.0f, -0.0f}, -3.0f, 8.0f);
-      y[i] = RandomParam(random, {0.0f, 50.0f, 100.0f, -10.0f}, -20.0f, 150.0f);
-      z[i] = RandomParam(random, {0.0f, 100.0f, 150.0f, -5.0f, 10.0f}, -10.0f, 250.0f);
+      // Stops at and around the least retrace (2^-17), tiny and subnormal
+      // ones, and Z that decays a stop into subnormal numbers within days.
+      y[i] = RandomParam(random,
+                         {0.0f, 50.0f, 100.0f, -10.0f, 0x1p-17f, 0x1.fffffep-18f, 0x1p-20f, 1e-30f,
+                          1e-40f, -1e-40f, 1e6f},
+                         -20.0f, 150.0f);
+      // Every other round keeps Z within 100, where the lanes decide exits by
+      // multiplication; the others reach Z above 100 and 200.
+      z[i] = round % 2 == 0
+                 ? RandomParam(random, {0.0f, 100.0f, 99.9f, 99.999f, -5.0f, 10.0f, 1e-40f}, -10.0f,
+                               100.0f)
+                 : RandomParam(random, {0.0f, 100.0f, 150.0f, 200.0f, -5.0f, 10.0f}, -10.0f, 250.0f);
     }
     // No cost (the summary's own figures), costs that turn small gains into
     // losses, and percent figures, entries at a close of 0 included.
     TradeCosts costs;
     costs.cost = round % 4 == 0 ? 0.0f : RandomParam(random, {0.0f, 0.5f, -0.25f}, 0.0f, 3.0f);
     costs.percent = round % 3 == 1;
-    std::vector<ComboResult> lanes(count);
+    std::vector<ComboResult> lanes(count), summary(count);
     RunLanes(days, x.data(), y.data(), z.data(), count, lanes.data(), costs);
+    RunLanes(days, x.data(), y.data(), z.data(), count, summary.data(), costs, false);
     for (std::size_t i = 0; i < count; ++i) {
       const ComboResult engine = RunEngine(closes, first, from, to, x[i], y[i], z[i], costs);
-      ExpectSame(lanes[i], engine,
-                 "round " + std::to_string(round) + " combination " + std::to_string(i) +
-                     " cost " + std::to_string(costs.cost) + (costs.percent ? " percent" : ""));
+      const std::string where = "round " + std::to_string(round) + " combination " +
+                                std::to_string(i) + " cost " + std::to_string(costs.cost) +
+                                (costs.percent ? " percent" : "");
+      ExpectSame(lanes[i], engine, where);
+      // The summary's figures alone: the same bits.
+      ComboResult kept = engine;
+      kept.wins = kept.daysInMarket = 0;
+      kept.maxDrawdown = kept.equityDrawdown = kept.grossProfit = kept.grossLoss = 0.0f;
+      ExpectSame(summary[i], kept, where + " (summary)");
     }
+  }
+}
+
+// Stops equal to a retrace the engine meets, and one step either side: the
+// lanes' exit test by multiplication cannot settle these, and must take the
+// engine's division. Over a decaying stop too.
+TEST(SimdLanes, StopsOnAndBesideARetraceExitAsTheEngineDoes) {
+  std::mt19937 random(20261213);
+  const std::vector<float> closes = RandomCloses(random, 300);
+  BreakoutRules rules(closes, 0);
+  BreakoutParams wide;
+  wide.X = 0.5f;
+  wide.Y = 1000.0f;
+  rules.StartRun(wide);
+  std::vector<float> y;
+  for (std::int32_t day = 1; day < 300 && y.size() < 240; ++day) {
+    const DayOutcome outcome = rules.StepDay(day);
+    const float retrace = rules.state().retrace;
+    if (!outcome.wasOpen || !(retrace < 0.0f)) continue;
+    for (const float stop : {-retrace, std::nextafter(-retrace, 0.0f),
+                             std::nextafter(-retrace, std::numeric_limits<float>::infinity())}) {
+      y.push_back(stop);
+    }
+  }
+  ASSERT_GT(y.size(), 30u);
+  const PreparedDays days = PrepareDays(closes, 0, 0, 299);
+  for (const float z : {0.0f, 0.5f}) {
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+      hwy::SetSupportedTargetsForTest(target);
+      const std::vector<float> x(y.size(), 0.5f), zs(y.size(), z);
+      std::vector<ComboResult> lanes(y.size());
+      RunLanes(days, x.data(), y.data(), zs.data(), y.size(), lanes.data());
+      for (std::size_t i = 0; i < y.size(); ++i) {
+        ExpectSame(lanes[i], RunEngine(closes, 0, 0, 299, 0.5f, y[i], z),
+                   std::string(hwy::TargetName(target)) + " y " + std::to_string(y[i]) + " z " +
+                       std::to_string(z));
+      }
+    }
+    hwy::SetSupportedTargetsForTest(0);
   }
 }
 
