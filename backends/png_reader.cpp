@@ -10,18 +10,16 @@
 
 namespace zelvora {
 
-bool DecodePng(const std::string& png, std::vector<std::uint8_t>& indices, std::string& why) {
+Status DecodePng(const std::string& png, std::vector<std::uint8_t>& indices) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
-    why = std::string("not a PNG: ") + image.message;
-    return false;
+    return Status::Failure(std::string("not a PNG: ") + image.message);
   }
   if (image.width != kScreenWidth || image.height != kScreenHeight) {
     png_image_free(&image);
-    why = "not a 640x480 PNG";
-    return false;
+    return Status::Failure("not a 640x480 PNG");
   }
   // A palette picture is read as its palette indices, each looked up once
   // through its colour; any other kind is read as RGB, pixel by pixel.
@@ -30,9 +28,9 @@ bool DecodePng(const std::string& png, std::vector<std::uint8_t>& indices, std::
   std::vector<std::uint8_t> samples(PNG_IMAGE_SIZE(image));
   std::vector<std::uint8_t> colours(paletted ? PNG_IMAGE_COLORMAP_SIZE(image) : 0);
   if (!png_image_finish_read(&image, nullptr, samples.data(), 0, paletted ? colours.data() : nullptr)) {
-    why = std::string("not a 640x480 PNG: ") + image.message;
+    Status failure = Status::Failure(std::string("not a 640x480 PNG: ") + image.message);
     png_image_free(&image);
-    return false;
+    return failure;
   }
   const auto indexOf = [](const std::uint8_t* rgb) {
     const std::uint32_t c = static_cast<std::uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
@@ -50,37 +48,28 @@ bool DecodePng(const std::string& png, std::vector<std::uint8_t>& indices, std::
     for (std::size_t i = 0; i < indices.size(); ++i) {
       const int k = lookup[samples[i]];
       if (k < 0) {
-        why = "a colour outside the 16";
-        return false;
+        return Status::Failure("a colour outside the 16");
       }
       indices[i] = static_cast<std::uint8_t>(k);
     }
-    return true;
+    return Status();
   }
   for (std::size_t i = 0; i < indices.size(); ++i) {
     const int k = indexOf(&samples[3 * i]);
     if (k < 0) {
-      why = "a colour outside the 16";
-      return false;
+      return Status::Failure("a colour outside the 16");
     }
     indices[i] = static_cast<std::uint8_t>(k);
   }
-  return true;
+  return Status();
 }
 
-bool ReadPng(const std::filesystem::path& path, std::vector<std::uint8_t>& indices, std::string& why) {
+Status ReadPng(const std::filesystem::path& path, std::vector<std::uint8_t>& indices) {
   // A 640x480 picture of 16 colours, stored without compression, is 1.2 MB;
   // a file much larger than that is no such picture.
   const Result<std::string> png = ReadWholeFile(path.string(), 16u << 20);
-  if (!png.ok()) {
-    why = png.message();
-    return false;
-  }
-  if (!DecodePng(png.value(), indices, why)) {
-    why = path.string() + ": " + why;
-    return false;
-  }
-  return true;
+  if (!png.ok()) return png.status();
+  return DecodePng(png.value(), indices).Prefixed(path.string() + ": ");
 }
 
 }  // namespace zelvora

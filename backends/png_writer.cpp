@@ -264,19 +264,4 @@ std::string EncodePng(const Surface::Pixels& pixels) {
   return png;
 }
 
-bool WriteWholeFile(const std::filesystem::path& path, const std::string& content, std::string& why) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    why = "cannot write " + path.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  const int writeError = errno;
-  if (std::fclose(file) != 0 || !written) {
-    why = "cannot write " + path.string() + ": " + std::strerror(written ? errno : writeError);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace zelvora

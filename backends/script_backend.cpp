@@ -37,15 +37,15 @@ bool SafeName(std::string_view name) {
 
 }  // namespace
 
-bool ParseScript(std::string_view text, Script& script, std::string& error) {
+Status ParseScript(std::string_view text, Script& script) {
   int line = 1;
   std::size_t lineStart = 0;
   std::size_t at = 0;
   // The names of the markers met since the last key: each is kept once.
   std::unordered_set<std::string_view> namesAtThisWait;
   const auto fail = [&](std::size_t where, const std::string& what) {
-    error = "line " + std::to_string(line) + ", column " + std::to_string(where - lineStart + 1) + ": " + what;
-    return false;
+    return Status::Failure("line " + std::to_string(line) + ", column " + std::to_string(where - lineStart + 1) +
+                           ": " + what);
   };
   script.keys.reserve(script.keys.size() + text.size());  // a key takes at least one character
   const auto key = [&](std::uint8_t code) {
@@ -92,7 +92,7 @@ bool ParseScript(std::string_view text, Script& script, std::string& error) {
     key(UnicodeToCp437(DecodeUtf8(text, at)));
     script.charactersScanned += at - from - 1;
   }
-  return true;
+  return Status();
 }
 
 void ScriptBackend::WriteSnaps(const Surface& screen, std::size_t lastKey, bool alsoFinal) {
@@ -107,8 +107,7 @@ void ScriptBackend::WriteSnaps(const Surface& screen, std::size_t lastKey, bool 
   if (names.empty()) return;
   const Snapshot snapshot = TakeSnapshot(screen);
   for (const std::string* name : names) {
-    std::string why;
-    if (!WriteSnapshot(snapshot, outDir_, *name, why)) throw SnapshotError(why);
+    if (Status written = WriteSnapshot(snapshot, outDir_, *name); !written.ok()) throw SnapshotError(written.message());
     ++written_;
   }
 }

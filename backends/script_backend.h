@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/status.h"
 
 namespace zelvora {
 
@@ -29,7 +30,8 @@ struct Script {
 
 // Parses a script; false with a message naming the line and column. Linear in
 // the length of the text, whatever its lines hold.
-bool ParseScript(std::string_view text, Script& script, std::string& error);
+// The keys read before a fault stay in `script`, with the characters scanned.
+Status ParseScript(std::string_view text, Script& script);
 
 // A snapshot could not be written; main reports it and exits 1.
 class SnapshotError : public std::runtime_error {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/file_io.h"
 #include "platform/font.h"
 
 namespace zelvora {
@@ -94,15 +95,13 @@ std::string TextDump(const Surface& surface) {
 
 Snapshot TakeSnapshot(const Surface& surface) { return {EncodePng(surface.pixels()), TextDump(surface)}; }
 
-bool WriteSnapshot(const Snapshot& snapshot, const std::filesystem::path& dir, const std::string& name,
-                   std::string& why) {
-  return WriteWholeFile(dir / (name + ".png"), snapshot.png, why) &&
-         WriteWholeFile(dir / (name + ".txt"), snapshot.text, why);
+Status WriteSnapshot(const Snapshot& snapshot, const std::filesystem::path& dir, const std::string& name) {
+  if (Status png = WriteWholeFile((dir / (name + ".png")).string(), snapshot.png); !png.ok()) return png;
+  return WriteWholeFile((dir / (name + ".txt")).string(), snapshot.text);
 }
 
-bool WriteSnapshot(const Surface& surface, const std::filesystem::path& dir, const std::string& name,
-                   std::string& why) {
-  return WriteSnapshot(TakeSnapshot(surface), dir, name, why);
+Status WriteSnapshot(const Surface& surface, const std::filesystem::path& dir, const std::string& name) {
+  return WriteSnapshot(TakeSnapshot(surface), dir, name);
 }
 
 }  // namespace zelvora

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
 #include "platform/surface.h"
 
 namespace zelvora {
@@ -23,20 +24,15 @@ struct Snapshot {
 };
 Snapshot TakeSnapshot(const Surface& surface);
 
-// Writes DIR/NAME.png and DIR/NAME.txt; false with the reason on failure.
-bool WriteSnapshot(const Snapshot& snapshot, const std::filesystem::path& dir, const std::string& name,
-                   std::string& why);
-bool WriteSnapshot(const Surface& surface, const std::filesystem::path& dir, const std::string& name,
-                   std::string& why);
+// Writes DIR/NAME.png and DIR/NAME.txt.
+Status WriteSnapshot(const Snapshot& snapshot, const std::filesystem::path& dir, const std::string& name);
+Status WriteSnapshot(const Surface& surface, const std::filesystem::path& dir, const std::string& name);
 
 // A 640x480 4-bit palette PNG of the pixels, in the 16 standard colours.
 std::string EncodePng(const Surface::Pixels& pixels);
 // A 640x480 PNG in the 16 colours back into palette indices: libpng reads it,
 // in the library zelvora_png_reader, which zelvora-headless does not link.
-bool DecodePng(const std::string& png, std::vector<std::uint8_t>& indices, std::string& why);
-bool ReadPng(const std::filesystem::path& path, std::vector<std::uint8_t>& indices, std::string& why);
-
-// Creates or replaces a file with `content`; false with the reason.
-bool WriteWholeFile(const std::filesystem::path& path, const std::string& content, std::string& why);
+Status DecodePng(const std::string& png, std::vector<std::uint8_t>& indices);
+Status ReadPng(const std::filesystem::path& path, std::vector<std::uint8_t>& indices);
 
 }  // namespace zelvora

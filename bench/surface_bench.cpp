@@ -67,9 +67,9 @@ void BM_WriteSnapshot(benchmark::State& state) {
     s.console.Print(line);
   }
   const auto dir = std::filesystem::temp_directory_path();
-  std::string why;
   for (auto _ : state) {
-    if (!WriteSnapshot(s.console.screen(), dir, "zelvora-bench-snapshot", why)) state.SkipWithError(why.c_str());
+    const Status written = WriteSnapshot(s.console.screen(), dir, "zelvora-bench-snapshot");
+    if (!written.ok()) state.SkipWithError(written.message().c_str());
   }
   std::filesystem::remove(dir / "zelvora-bench-snapshot.png");
   std::filesystem::remove(dir / "zelvora-bench-snapshot.txt");

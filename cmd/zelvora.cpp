@@ -202,9 +202,10 @@ int PrepareKeys(const Options& o, std::string& keys) {
   if (o.keysFile) {
     const zelvora::Result<std::string> text = zelvora::ReadWholeFile(*o.keysFile, kLongestScript, zelvora::FileKinds::kAnyReadable);
     if (!text.ok()) return Refuse("cannot read the key script: " + text.message());
-    std::string why;
     zelvora::Script script;
-    if (!zelvora::ParseScript(text.value(), script, why)) return Refuse(*o.keysFile + ": " + why);
+    if (const zelvora::Status parsed = zelvora::ParseScript(text.value(), script); !parsed.ok()) {
+      return Refuse(*o.keysFile + ": " + parsed.message());
+    }
     keys += script.keys;
   }
   return 0;
@@ -216,9 +217,8 @@ int EnterUserDirectory() {
     std::fprintf(stderr, "zelvora: --user-dir needs HOME or XDG_DATA_HOME set to an absolute path\n");
     return 1;
   }
-  const std::string failure = zelvora::EnterUserDirectory(directory, SamplesDirectory());
-  if (!failure.empty()) {
-    std::fprintf(stderr, "zelvora: %s\n", failure.c_str());
+  if (const zelvora::Status entered = zelvora::EnterUserDirectory(directory, SamplesDirectory()); !entered.ok()) {
+    std::fprintf(stderr, "zelvora: %s\n", entered.message().c_str());
     return 1;
   }
   return 0;

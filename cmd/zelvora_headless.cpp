@@ -74,9 +74,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "zelvora-headless: cannot read the script %s\n", text.message().c_str());
       return 2;
     }
-    std::string error;
-    if (!zelvora::ParseScript(text.value(), script, error)) {
-      std::fprintf(stderr, "zelvora-headless: %s: %s\n", scriptPath.c_str(), error.c_str());
+    if (const zelvora::Status parsed = zelvora::ParseScript(text.value(), script); !parsed.ok()) {
+      std::fprintf(stderr, "zelvora-headless: %s: %s\n", scriptPath.c_str(), parsed.message().c_str());
       return 2;
     }
   }  // the text is no longer needed: the keys are one byte each

@@ -187,15 +187,16 @@ std::string PathIn(const std::string& directory, const std::string& file) { retu
 DataSetOutcome ReadDataSet(const std::string& directory, const std::string& name) {
   DataSetOutcome out;
   out.set.name = name;
-  const std::string hdrPath = PathIn(directory, HeaderFileName(name));
+  const std::string hdrPath = JoinPath(directory, HeaderFileName(name));
   const Result<std::string> header = ReadCommittedText(hdrPath);
-  std::string why;
+  const Result<float> fields = header.ok() ? ParseHeaderFile(header.value()) : Result<float>(header.status());
   if (!header.ok()) {
     out.problems.push_back(header.message());
-  } else if (!ParseHeaderFile(header.value(), out.set.fieldsPerRecord, why)) {
-    out.problems.push_back(hdrPath + ":1: " + why);
+  } else if (!fields.ok()) {
+    out.problems.push_back(hdrPath + ":1: " + fields.message());
   } else {
-    ReadRecordPath(PathIn(directory, RecordFileName(name)), out);
+    out.set.fieldsPerRecord = fields.value();
+    ReadRecordPath(JoinPath(directory, RecordFileName(name)), out);
   }
   out.error = JoinProblems(out.problems);
   return out;
@@ -203,15 +204,18 @@ DataSetOutcome ReadDataSet(const std::string& directory, const std::string& name
 
 DataSetNames ReadDataSetNames(const std::string& directory) {
   DataSetNames out;
-  const std::string path = PathIn(directory, kDirectoryFile);
+  const std::string path = JoinPath(directory, kDirectoryFile);
   const Result<std::string> text = ReadCommittedText(path);
   if (!text.ok()) {
     out.error = text.message();
     return out;
   }
-  DirectoryOutcome parsed = ParseDirectory(text.value(), path);
-  out.error = parsed.error;
-  out.names = std::move(parsed.directory.names);
+  Result<Directory> parsed = ParseDirectory(text.value(), path);
+  if (!parsed.ok()) {
+    out.error = parsed.message();
+    return out;
+  }
+  out.names = std::move(parsed.value().names);
   return out;
 }
 

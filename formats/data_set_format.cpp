@@ -29,36 +29,33 @@ std::vector<Item> SplitItems(std::string_view text) {
 
 }  // namespace
 
-DirectoryOutcome ParseDirectory(std::string_view text, const std::string& fileName) {
-  DirectoryOutcome out;
+Result<Directory> ParseDirectory(std::string_view text, const std::string& fileName) {
   const std::vector<Item> items = SplitItems(text);
   if (items.empty()) {
-    out.error = fileName + ":1: the file is empty; it must start with the count of data sets";
-    return out;
+    return Status::Failure(fileName + ":1: the file is empty; it must start with the count of data sets");
   }
   float count = 0;
   if (!ReadNumberItem(items[0].text, count) || count != std::floor(count) || count < 0 ||
       count > kMostRecords) {
-    out.error = fileName + ":" + std::to_string(items[0].line) + ": the count \"" +
-                std::string(items[0].text) + "\" is not a whole number from 0 to 32767";
-    return out;
+    return Status::Failure(fileName + ":" + std::to_string(items[0].line) + ": the count \"" +
+                           std::string(items[0].text) + "\" is not a whole number from 0 to 32767");
   }
   const auto n = static_cast<std::size_t>(count);
   if (items.size() - 1 < n) {
-    out.error = fileName + ":" + std::to_string(items.back().line) + ": the count is " +
-                std::to_string(n) + " but only " + std::to_string(items.size() - 1) +
-                " names follow";
-    return out;
+    return Status::Failure(fileName + ":" + std::to_string(items.back().line) + ": the count is " +
+                           std::to_string(n) + " but only " + std::to_string(items.size() - 1) +
+                           " names follow");
   }
+  Directory directory;
   for (std::size_t i = 1; i < items.size(); ++i) {
     std::string item(items[i].text);  // a name may be empty, as the program reads it
     if (i <= n) {
-      out.directory.names.push_back(std::move(item));
+      directory.names.push_back(std::move(item));
     } else if (!item.empty()) {
-      out.directory.extra.push_back(std::move(item));
+      directory.extra.push_back(std::move(item));
     }
   }
-  return out;
+  return directory;
 }
 
 std::string EncodeItem(const std::string& text) {
@@ -76,14 +73,14 @@ std::string EncodeDirectory(const Directory& directory) {
 
 std::string EncodeHeaderFile(int fields) { return std::to_string(fields) + "\n"; }
 
-bool ParseHeaderFile(std::string_view text, float& fields, std::string& error) {
+Result<float> ParseHeaderFile(std::string_view text) {
   TextItemCursor at;
   const std::string_view item = NextTextItem(text, at);
+  float fields = 0;
   if (!ReadNumberItem(item, fields)) {
-    error = "the fields per record \"" + std::string(item) + "\" is not a number";
-    return false;
+    return Status::Failure("the fields per record \"" + std::string(item) + "\" is not a number");
   }
-  return true;
+  return fields;
 }
 
 std::int32_t RecordLength(float fields) {

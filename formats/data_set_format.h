@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace zelvora::formats {
 
 inline constexpr const char* kDirectoryFile = "BASENAME";
@@ -34,13 +36,9 @@ struct Directory {
   std::vector<std::string> extra;  // non-empty items after the listed names, kept as they are
 };
 
-struct DirectoryOutcome {
-  Directory directory;
-  std::string error;  // "FILE:LINE: what is wrong", empty on success
-};
-
-// The count is a whole number from 0 to 32767 and that many names follow.
-DirectoryOutcome ParseDirectory(std::string_view text, const std::string& fileName);
+// The count is a whole number from 0 to 32767 and that many names follow; a
+// failure says "FILE:LINE: what is wrong".
+Result<Directory> ParseDirectory(std::string_view text, const std::string& fileName);
 std::string EncodeDirectory(const Directory& directory);
 
 // An item that reads back as `text`: quoted when it holds a comma or a line
@@ -50,8 +48,8 @@ std::string EncodeItem(const std::string& text);
 // ---- NAME.hdr ---------------------------------------------------------------
 
 std::string EncodeHeaderFile(int fields);
-// The first item as a real; false with `error` set when it is no number.
-bool ParseHeaderFile(std::string_view text, float& fields, std::string& error);
+// The first item as a real: the fields per record.
+Result<float> ParseHeaderFile(std::string_view text);
 
 // ---- NAME.ndx ---------------------------------------------------------------
 

@@ -25,17 +25,15 @@ void Check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-  DirectoryOutcome parsed = ParseDirectory(text, "BASENAME");
-  if (parsed.error.empty()) {
-    DirectoryOutcome again = ParseDirectory(EncodeDirectory(parsed.directory), "BASENAME");
-    Check(again.error.empty() && again.directory.names == parsed.directory.names);
+  const zelvora::Result<Directory> parsed = ParseDirectory(text, "BASENAME");
+  if (parsed.ok()) {
+    const zelvora::Result<Directory> again = ParseDirectory(EncodeDirectory(parsed.value()), "BASENAME");
+    Check(again.ok() && again.value().names == parsed.value().names);
   }
 
-  float fields = 0;
-  std::string why;
-  if (ParseHeaderFile(text, fields, why)) {
+  if (const zelvora::Result<float> fields = ParseHeaderFile(text); fields.ok()) {
     std::istringstream in{std::string(text)};
-    zelvora::formats::ReadRecordFile(in, "fuzz.ndx", fields);
+    zelvora::formats::ReadRecordFile(in, "fuzz.ndx", fields.value());
   }
 
   // The record file itself, its fields per record taken from its first bytes.

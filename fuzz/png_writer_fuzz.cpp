@@ -59,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Paint(data, size, pixels);
   const std::string png = zelvora::EncodePng(pixels);
   std::vector<std::uint8_t> back;
-  std::string why;
-  Check(zelvora::DecodePng(png, back, why));
+  Check(zelvora::DecodePng(png, back).ok());
   Check(back.size() == pixels.size() && std::memcmp(back.data(), pixels.data(), back.size()) == 0);
   return 0;
 }

@@ -71,9 +71,9 @@ std::string ReadDirectory(const std::string& directory, Directory& out) {
   if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return "";
   const Result<std::string> text = ReadWholeFile(path, formats::kLargestTextFile);
   if (!text.ok()) return text.message();
-  DirectoryOutcome parsed = ParseDirectory(text.value(), path);  // the items after the names kept as they are
-  if (!parsed.error.empty()) return parsed.error;
-  out = std::move(parsed.directory);
+  Result<Directory> parsed = ParseDirectory(text.value(), path);  // the items after the names kept as they are
+  if (!parsed.ok()) return parsed.message();
+  out = std::move(parsed).value();
   return "";
 }
 

@@ -15,7 +15,6 @@
 namespace zelvora::importer {
 
 using formats::Directory;
-using formats::DirectoryOutcome;
 using formats::EncodeDirectory;
 using formats::EncodeHeaderFile;
 using formats::ParseDirectory;

@@ -243,6 +243,14 @@ Status WriteNewFile(const std::string& path, std::string_view bytes, std::option
   return Status();
 }
 
+Status WriteWholeFile(const std::string& path, std::string_view content) {
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return SystemFailure(path, "cannot write", errno);
+  if (const int error = WriteAll(fd.get(), content); error != 0) return SystemFailure(path, "cannot write", error);
+  if (const int error = fd.Close(); error != 0) return SystemFailure(path, "cannot write", error);
+  return Status();
+}
+
 Status SyncDirectory(const std::string& directory) {
   // A directory that cannot be opened (no read permission) cannot be synced,
   // but its renames stand; only a failed sync itself is reported.

@@ -91,6 +91,10 @@ Status ReplaceFile(const std::string& path, std::string_view content);
 // that renames them itself.
 Status WriteNewFile(const std::string& path, std::string_view bytes, std::optional<mode_t> mode = std::nullopt);
 
+// Creates or truncates `path` and writes `content`, without syncing: for
+// files that are made again when lost (pictures of the screen).
+Status WriteWholeFile(const std::string& path, std::string_view content);
+
 // Makes the renames and removals in `directory` durable. A file system that
 // cannot sync a directory counts as success.
 Status SyncDirectory(const std::string& directory);

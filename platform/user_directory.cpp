@@ -8,12 +8,21 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+
+#include "platform/file_io.h"
 
 namespace zelvora {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+Status Failed(const std::string& what, int error) {
+  return Status::SystemFailure(what + ": " + std::strerror(error), error);
+}
+
+}  // namespace
 
 std::string UserDirectoryFor(const char* xdgDataHome, const char* home) {
   if (xdgDataHome != nullptr && xdgDataHome[0] == '/') return (fs::path(xdgDataHome) / "zelvora").string();
@@ -21,23 +30,19 @@ std::string UserDirectoryFor(const char* xdgDataHome, const char* home) {
   return {};
 }
 
-std::string EnterUserDirectory(const std::string& directory, const std::string& samples) {
+Status EnterUserDirectory(const std::string& directory, const std::string& samples) {
   std::error_code error;
   if (!fs::is_directory(directory, error)) {
     const fs::path path(directory);
     fs::create_directories(path.parent_path(), error);
-    if (error) return "cannot make " + path.parent_path().string() + ": " + error.message();
-    if (::mkdir(directory.c_str(), 0700) != 0) {
-      return "cannot make " + directory + ": " + std::strerror(errno);
-    }
+    if (error) return Status::Failure("cannot make " + path.parent_path().string() + ": " + error.message());
+    if (::mkdir(directory.c_str(), 0700) != 0) return Failed("cannot make " + directory, errno);
     if (fs::is_directory(samples, error)) {
-      std::ofstream pth(path / "DEFAULT.PTH", std::ios::binary);
-      pth << samples << '\n';
-      if (!pth.flush()) return "cannot write " + (path / "DEFAULT.PTH").string();
+      if (Status written = ReplaceFile(JoinPath(directory, "DEFAULT.PTH"), samples + "\n"); !written.ok()) return written;
     }
   }
-  if (::chdir(directory.c_str()) != 0) return "cannot enter " + directory + ": " + std::strerror(errno);
-  return {};
+  if (::chdir(directory.c_str()) != 0) return Failed("cannot enter " + directory, errno);
+  return Status();
 }
 
 }  // namespace zelvora

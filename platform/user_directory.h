@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/status.h"
+
 namespace zelvora {
 
 // The directory for these values of XDG_DATA_HOME and HOME (either may be
@@ -16,7 +18,7 @@ std::string UserDirectoryFor(const char* xdgDataHome, const char* home);
 // Changes into `directory`. On the first start it is made (parents as
 // needed, itself private to the user), and when `samples` is a directory a
 // DEFAULT.PTH naming it is written there, so that the first chart needs no
-// typed path. Returns an empty text, or what failed.
-std::string EnterUserDirectory(const std::string& directory, const std::string& samples);
+// typed path.
+Status EnterUserDirectory(const std::string& directory, const std::string& samples);
 
 }  // namespace zelvora

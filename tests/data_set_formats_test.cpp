@@ -51,25 +51,26 @@ TEST(DataSetFormats, BothSidesReadTheSameDirectoryItems) {
     Files files(disk);
     files.OpenForReading("d/", "BASENAME");
     const float count = files.ReadNumber();
-    const formats::DirectoryOutcome tool = formats::ParseDirectory(text, "BASENAME");
-    if (!tool.error.empty()) {
+    const Result<formats::Directory> tool = formats::ParseDirectory(text, "BASENAME");
+    if (!tool.ok()) {
       // The tools refuse what the program cannot list in full.
       const bool wholeCount = count >= 0 && count == std::floor(count);
       std::vector<std::string> read;
       for (float i = 1; i <= count && !files.AtEndOfFile(); i += 1) read.push_back(files.ReadText());
       EXPECT_TRUE(!wholeCount || read.size() < static_cast<std::size_t>(count) || count == 0)
-          << tool.error;
+          << tool.message();
       continue;
     }
-    ASSERT_EQ(count, static_cast<float>(tool.directory.names.size()));
-    for (const std::string& name : tool.directory.names) EXPECT_EQ(files.ReadText(), name);
+    const formats::Directory& listed = tool.value();
+    ASSERT_EQ(count, static_cast<float>(listed.names.size()));
+    for (const std::string& name : listed.names) EXPECT_EQ(files.ReadText(), name);
     // The tools' encoding reads back the same on both sides.
-    const std::string again = formats::EncodeDirectory(tool.directory);
+    const std::string again = formats::EncodeDirectory(listed);
     disk.files()["d/BASENAME"] = again;
     files.OpenForReading("d/", "BASENAME");
     EXPECT_EQ(files.ReadNumber(), count);
-    for (const std::string& name : tool.directory.names) EXPECT_EQ(files.ReadText(), name);
-    EXPECT_EQ(formats::ParseDirectory(again, "BASENAME").directory.names, tool.directory.names);
+    for (const std::string& name : listed.names) EXPECT_EQ(files.ReadText(), name);
+    EXPECT_EQ(formats::ParseDirectory(again, "BASENAME").value().names, listed.names);
   }
 }
 
@@ -91,11 +92,10 @@ TEST(DataSetFormats, BothSidesReadTheSameFieldsPerRecord) {
     Files files(disk);
     files.OpenForReading("", "X.hdr");
     const float program = files.ReadNumber();
-    float tool = -99;
-    std::string why;
-    EXPECT_EQ(formats::ParseHeaderFile(c.text, tool, why), c.isNumber) << why;
+    const Result<float> tool = formats::ParseHeaderFile(c.text);
+    EXPECT_EQ(tool.ok(), c.isNumber) << tool.message();
     if (c.isNumber) {
-      EXPECT_EQ(program, tool);
+      EXPECT_EQ(program, tool.value());
     } else {
       EXPECT_EQ(program, 0.0f);  // the program reads a non-number as 0
     }

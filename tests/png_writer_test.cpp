@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 void ExpectRoundTrip(const Surface::Pixels& pixels) {
   const std::string png = EncodePng(pixels);
   std::vector<std::uint8_t> back;
-  std::string why;
-  ASSERT_TRUE(DecodePng(png, back, why)) << why;
+  const Status decoded = DecodePng(png, back);
+  ASSERT_TRUE(decoded.ok()) << decoded.message();
   ASSERT_EQ(back.size(), pixels.size());
   for (std::size_t i = 0; i < back.size(); ++i) {
     ASSERT_EQ(back[i], pixels[i]) << "pixel " << i % kScreenWidth << "," << i / kScreenWidth;
@@ -37,8 +37,8 @@ TEST(PngWriter, RecordedScreensReadBackExactly) {
       if (entry.path().extension() != ".png") continue;
       SCOPED_TRACE(entry.path().string());
       std::vector<std::uint8_t> indices;
-      std::string why;
-      ASSERT_TRUE(ReadPng(entry.path(), indices, why)) << why;
+      const Status read = ReadPng(entry.path(), indices);
+      ASSERT_TRUE(read.ok()) << read.message();
       Surface::Pixels pixels{};
       std::copy(indices.begin(), indices.end(), pixels.begin());
       ExpectRoundTrip(pixels);
@@ -116,8 +116,8 @@ TEST(PngWriter, MadeSurfacesReadBackExactly) {
 // Pictures of the program's kind compress: far below the 154 KB of packed rows.
 TEST(PngWriter, ScreensOfTheProgramStaySmall) {
   std::vector<std::uint8_t> indices;
-  std::string why;
-  ASSERT_TRUE(ReadPng(fs::path(ZELVORA_SOURCE_DIR) / "tests/data/golden/chart_msft_200.png", indices, why)) << why;
+  const Status read = ReadPng(fs::path(ZELVORA_SOURCE_DIR) / "tests/data/golden/chart_msft_200.png", indices);
+  ASSERT_TRUE(read.ok()) << read.message();
   Surface::Pixels pixels{};
   std::copy(indices.begin(), indices.end(), pixels.begin());
   EXPECT_LT(EncodePng(pixels).size(), 8000u);
@@ -163,12 +163,11 @@ TEST(PngReader, ReadsPaletteAndRgbPicturesOfTheSixteenColours) {
                                             paletted ? colours.data() : nullptr));
       png.resize(size);
       std::vector<std::uint8_t> back;
-      std::string why;
+      const Status decoded = DecodePng(png, back);
       if (foreign) {
-        EXPECT_FALSE(DecodePng(png, back, why));
-        EXPECT_EQ(why, "a colour outside the 16");
+        EXPECT_EQ(decoded.message(), "a colour outside the 16");
       } else {
-        ASSERT_TRUE(DecodePng(png, back, why)) << why;
+        ASSERT_TRUE(decoded.ok()) << decoded.message();
         EXPECT_EQ(back, expected);
       }
     }

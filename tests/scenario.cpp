@@ -62,8 +62,7 @@ int Screen::Count(int x1, int y1, int x2, int y2, int colour) const {
 
 Screen LoadScreen(const std::filesystem::path& pngPath, const std::filesystem::path& txtPath) {
   Screen screen;
-  std::string why;
-  if (!ReadPng(pngPath, screen.pixels, why)) throw std::runtime_error(why);
+  if (const Status read = ReadPng(pngPath, screen.pixels); !read.ok()) throw std::runtime_error(read.message());
   std::istringstream lines(Slurp(txtPath));
   for (std::string line; std::getline(lines, line);) screen.text.push_back(line);
   return screen;

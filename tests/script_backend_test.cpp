@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 
 Script Parsed(const std::string& text) {
   Script script;
-  std::string error;
-  EXPECT_TRUE(ParseScript(text, script, error)) << error;
+  const Status parsed = ParseScript(text, script);
+  EXPECT_TRUE(parsed.ok()) << parsed.message();
   return script;
 }
 
@@ -61,9 +61,7 @@ TEST(ScriptParser, AMalformedLongLineIsRefusedAfterReadingItOnce) {
   };
   for (const Case& c : cases) {
     Script script;
-    std::string error;
-    EXPECT_FALSE(ParseScript(c.text, script, error));
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(ParseScript(c.text, script).message(), c.error);
     EXPECT_LE(script.charactersScanned, c.text.size());
   }
 }

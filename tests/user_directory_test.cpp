@@ -66,7 +66,7 @@ class EnterUserDirectoryTest : public ::testing::Test {
 
 TEST_F(EnterUserDirectoryTest, FirstStartMakesAPrivateDirectoryNamingTheSamples) {
   const fs::path directory = root_ / "share" / "zelvora";
-  EXPECT_EQ(EnterUserDirectory(directory.string(), Samples()), "");
+  EXPECT_TRUE(EnterUserDirectory(directory.string(), Samples()).ok());
   EXPECT_EQ(fs::current_path(), directory);
   EXPECT_EQ(Slurp(directory / "DEFAULT.PTH"), Samples() + "\n");
   struct stat info {};
@@ -76,27 +76,28 @@ TEST_F(EnterUserDirectoryTest, FirstStartMakesAPrivateDirectoryNamingTheSamples)
 
 TEST_F(EnterUserDirectoryTest, LaterStartsKeepWhatTheUserChanged) {
   const fs::path directory = root_ / "zelvora";
-  ASSERT_EQ(EnterUserDirectory(directory.string(), Samples()), "");
+  ASSERT_TRUE(EnterUserDirectory(directory.string(), Samples()).ok());
   std::ofstream(directory / "DEFAULT.PTH") << "mine/\n";
-  ASSERT_EQ(EnterUserDirectory(directory.string(), Samples()), "");
+  ASSERT_TRUE(EnterUserDirectory(directory.string(), Samples()).ok());
   EXPECT_EQ(Slurp(directory / "DEFAULT.PTH"), "mine/\n");
   // A DEFAULT.PTH the user removed stays removed: the dialog asks instead.
   fs::remove(directory / "DEFAULT.PTH");
-  ASSERT_EQ(EnterUserDirectory(directory.string(), Samples()), "");
+  ASSERT_TRUE(EnterUserDirectory(directory.string(), Samples()).ok());
   EXPECT_FALSE(fs::exists(directory / "DEFAULT.PTH"));
 }
 
 TEST_F(EnterUserDirectoryTest, WithoutInstalledSamplesNoPathIsWritten) {
   const fs::path directory = root_ / "zelvora";
-  EXPECT_EQ(EnterUserDirectory(directory.string(), (root_ / "none").string() + "/"), "");
+  EXPECT_TRUE(EnterUserDirectory(directory.string(), (root_ / "none").string() + "/").ok());
   EXPECT_TRUE(fs::is_directory(directory));
   EXPECT_FALSE(fs::exists(directory / "DEFAULT.PTH"));
 }
 
 TEST_F(EnterUserDirectoryTest, AFileInTheWayIsReported) {
   std::ofstream(root_ / "zelvora") << "not a directory";
-  const std::string failure = EnterUserDirectory((root_ / "zelvora").string(), Samples());
-  EXPECT_NE(failure.find("cannot make " + (root_ / "zelvora").string()), std::string::npos) << failure;
+  const Status failure = EnterUserDirectory((root_ / "zelvora").string(), Samples());
+  EXPECT_NE(failure.message().find("cannot make " + (root_ / "zelvora").string()), std::string::npos)
+      << failure.message();
   EXPECT_EQ(fs::current_path(), start_);
 }
 
