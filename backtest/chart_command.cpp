@@ -18,14 +18,30 @@ std::string ShellWord(const std::string& word) {
   return quoted + "'";
 }
 
+// The chart's window: the end record at most this many records after the
+// start (301 records in all), as the data-set screen takes them.
+constexpr std::int32_t kWidestChartSpan = 300;
+
 std::string ChartCommand(const std::string& dataDirectory, const std::string& name,
                          std::int32_t from, std::int32_t to, float x, float y, float z) {
+  // A run longer than the chart's window opens on its last 301 records; the
+  // shell comment says so, and a pasted line still runs.
+  std::string note;
+  if (to - from > kWidestChartSpan) {
+    note = "  # the chart holds 301 records: the last 301 of ";
+    note += std::to_string(from);
+    note += "-";
+    note += std::to_string(to);
+    note += ", replayed from the first of them";
+    from = to - kWidestChartSpan;
+  }
   std::string command = "zelvora";
   if (!dataDirectory.empty()) command += " --data " + ShellWord(dataDirectory);
   // The shortest text of each real reads back as the same real, as the P
   // command's prompts read it.
   command += " --chart " + ShellWord(name) + " " + std::to_string(from) + " " + std::to_string(to) +
              " --p " + ShellWord(RealText(x) + "," + RealText(y) + "," + RealText(z));
+  command += note;
   return command;
 }
 

@@ -9,6 +9,8 @@
 
 namespace zelvora::backtest {
 
+// A run of more than 301 records gives the command of its last 301 (the
+// chart's widest window) followed by a shell comment that says so.
 // `dataDirectory` empty: the command leaves --data out (zelvora then reads
 // the DEFAULT.PTH of the directory it starts in, as zelvora-backtest did).
 std::string ChartCommand(const std::string& dataDirectory, const std::string& name,

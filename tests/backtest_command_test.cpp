@@ -701,6 +701,20 @@ TEST_F(BacktestCommand, BestRowAsAChartCommandAndTheEdgeWarning) {
   }
 }
 
+// A run longer than the chart's 301 records gives the command of its last 301,
+// which zelvora --chart takes, with a shell comment that says so: pasted
+// whole, the line still runs.
+TEST_F(BacktestCommand, ALongRunsChartCommandOpensItsLast301Records) {
+  const std::string data = kSamples.string() + "/";
+  const Outcome o = Run({"--data", data, "TTRC", "--x", "0.5", "--y", "50", "--z", "0"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::vector<std::string> lines = Lines(o.out);
+  ASSERT_EQ(lines.size(), 3u) << o.out;
+  EXPECT_EQ(lines[2], "zelvora --data " + data +
+                          " --chart TTRC 5251 5551 --p 0.5,50,0  # the chart holds 301 records: the "
+                          "last 301 of 2-5551, replayed from the first of them");
+}
+
 // --count runs nothing and writes nothing: it says what the run would cost.
 TEST_F(BacktestCommand, CountSaysWhatARunWouldCostAndRunsNothing) {
   const Outcome o = Run({"--data", kSamples.string() + "/", "MSFT", "--x", "0:4.99:0.01", "--y",
