@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "platform/file_io.h"
@@ -40,45 +41,18 @@ bool DiskFullNow() {
   return fullAt > 0 && ++writes == fullAt;
 }
 
-// Writes `bytes` to a new file at `path` with permission bits `mode`, and
-// flushes it to the disk.
-std::string WriteNewFile(const std::string& path, const std::string& bytes, mode_t mode, bool keepMode) {
+// A new file at `path` holding `bytes`, synced, with permission bits `mode`
+// when one is given: the file module's, after the full-disk hook.
+std::string WriteNewFileOf(const std::string& path, const std::string& bytes, std::optional<mode_t> mode) {
   ::unlink(path.c_str());  // a leftover of a run that the lock now excludes
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return path + ": cannot create: " + ErrnoText();
-  auto fail = [&](const char* what) {
-    std::string error = path + ": " + what + ": " + ErrnoText();
-    ::close(fd);
-    ::unlink(path.c_str());
-    return error;
-  };
-  if (keepMode && ::fchmod(fd, mode) != 0) return fail("cannot set the permission bits");
-  if (DiskFullNow()) {
-    errno = ENOSPC;
-    return fail("cannot write");
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("cannot write");
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail("cannot write");
-  if (::close(fd) != 0) {
-    ::unlink(path.c_str());
-    return path + ": cannot write: " + ErrnoText();
-  }
-  return "";
+  if (DiskFullNow()) return path + ": cannot write: " + std::strerror(ENOSPC);
+  return WriteNewFile(path, bytes, mode).message();
 }
 
-void SyncDirectory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
+// Renames and removals made durable where the file system can. A failed
+// directory sync fails no step: the rename it follows has been made, and the
+// journal, not the sync, decides what the next run finishes.
+void Sync(const std::string& directory) { (void)SyncDirectory(directory); }
 
 // False when `path` does not exist. A file that is there but cannot be read
 // whole reads as empty, which no intent or journal is: it is damaged.
@@ -162,9 +136,9 @@ std::string RecoverInterruptedChange(const std::string& directory, std::string& 
       }
       directories.insert(DirectoryOf(file.target));
     }
-    for (const std::string& d : directories) SyncDirectory(d);
+    for (const std::string& d : directories) Sync(d);
     if (::unlink(journal.c_str()) != 0) return journal + ": cannot remove: " + ErrnoText();
-    SyncDirectory(directory);
+    Sync(directory);
     said = "finished an interrupted import (rolled forward): " + NamesOf(names.value()) + " now hold the new data";
     return "";
   }
@@ -193,7 +167,7 @@ std::string RecoverInterruptedChange(const std::string& directory, std::string& 
     rolledBack = true;
   }
   if (rolledBack) {
-    SyncDirectory(directory);
+    Sync(directory);
     said = "rolled back an interrupted import: " +
            (rolled.empty() ? std::string("nothing of it had been written") : NamesOf(rolled) + " are as they were");
   }
@@ -227,7 +201,7 @@ std::string FileTransaction::RollBack(const std::string& error) {
   if (intentWritten_) ::unlink(PathOf(kIntentFile).c_str());
   ::unlink((PathOf(kIntentFile) + kNewSuffix).c_str());
   intentWritten_ = false;
-  SyncDirectory(directory_);
+  Sync(directory_);
   return error;
 }
 
@@ -246,7 +220,7 @@ std::string FileTransaction::Commit() {
   }
   // 1. The intent names every new file before any is written.
   const std::string intent = PathOf(kIntentFile);
-  if (std::string error = WriteNewFile(intent + kNewSuffix, EncodeChangeNames(names), 0644, false); !error.empty()) {
+  if (std::string error = WriteNewFileOf(intent + kNewSuffix, EncodeChangeNames(names), std::nullopt); !error.empty()) {
     return RollBack(error);
   }
   Step();
@@ -254,26 +228,26 @@ std::string FileTransaction::Commit() {
     return RollBack(intent + ": cannot write: " + ErrnoText());
   }
   intentWritten_ = true;
-  SyncDirectory(directory_);
+  Sync(directory_);
   Step();
   // 2. The new files, each beside its target, with the target's permission bits.
   for (Entry& e : entries_) {
     struct stat st {};
     const bool replacing = ::stat(e.file.target.c_str(), &st) == 0;
-    if (std::string error = WriteNewFile(e.file.newFile, e.bytes, replacing ? st.st_mode & 07777 : 0, replacing);
-        !error.empty()) {
+    const std::optional<mode_t> mode = replacing ? std::optional<mode_t>(st.st_mode & 07777) : std::nullopt;
+    if (std::string error = WriteNewFileOf(e.file.newFile, e.bytes, mode); !error.empty()) {
       return RollBack(error);
     }
     e.tempWritten = true;
     Step();
   }
-  for (const std::string& d : directories) SyncDirectory(d);
+  for (const std::string& d : directories) Sync(d);
   // 3. The commit: from here on the next run rolls forward.
   if (::rename(intent.c_str(), PathOf(kJournalFile).c_str()) != 0) {
     return RollBack(intent + ": cannot commit: " + ErrnoText());
   }
   intentWritten_ = false;
-  SyncDirectory(directory_);
+  Sync(directory_);
   Step();
   // 4. The renames over the targets.
   for (Entry& e : entries_) {
@@ -284,10 +258,10 @@ std::string FileTransaction::Commit() {
     e.tempWritten = false;
     Step();
   }
-  for (const std::string& d : directories) SyncDirectory(d);
+  for (const std::string& d : directories) Sync(d);
   // 5. The end of the change.
   ::unlink(PathOf(kJournalFile).c_str());
-  SyncDirectory(directory_);
+  Sync(directory_);
   Step();
   return "";
 }
