@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "formats/data_set.h"
 #include "formats/stored_dates.h"
@@ -63,16 +61,16 @@ std::string CompareOverlap(const PriceInput& in, Update& update) {
     const PriceRow& row = rows[k];
     const std::string line = where + std::to_string(row.line) + ": ";
     if (r >= records.size() || records[r].date > row.date) {
-      return line + FormatIsoDate(row.date) + " is not in the data set, which runs on to " + FormatIsoDate(last);
+      return line + formats::IsoDateText(row.date) + " is not in the data set, which runs on to " + formats::IsoDateText(last);
     }
     if (records[r].date < row.date) {
       return where + " the data set's record " + std::to_string(records[r].number) + " (" +
-             FormatIsoDate(records[r].date) + ") is not in the file";
+             formats::IsoDateText(records[r].date) + ") is not in the file";
     }
     const std::vector<float> stored = StoredFields(row, update.fields);
     for (std::size_t f = 0; f < stored.size(); ++f) {
       if (!(stored[f] == records[r].fields[f])) {
-        return line + FormatIsoDate(row.date) + " differs from record " + std::to_string(records[r].number) +
+        return line + formats::IsoDateText(row.date) + " differs from record " + std::to_string(records[r].number) +
                ": " + FieldName(update.fields, f) + " " + Real(stored[f]) + " in the file, " +
                Real(records[r].fields[f]) + " stored";
       }
@@ -82,7 +80,7 @@ std::string CompareOverlap(const PriceInput& in, Update& update) {
   }
   if (r < records.size() && k < rows.size()) {
     return where + " the data set's record " + std::to_string(records[r].number) + " (" +
-           FormatIsoDate(records[r].date) + ") is not in the file";
+           formats::IsoDateText(records[r].date) + ") is not in the file";
   }
   update.added.assign(rows.begin() + static_cast<std::ptrdiff_t>(k), rows.end());
   return "";
@@ -93,37 +91,35 @@ std::string CheckGrown(const Update& update) {
   const formats::DataSet& set = *update.set;
   const std::size_t total = set.records.size() + update.added.size();
   const std::string again = "; import the whole file again, with --since DATE to keep the newer part";
-  if (total > static_cast<std::size_t>(kMaxRecords)) {
+  if (total > static_cast<std::size_t>(formats::kMostRecords)) {
     return set.name + " would hold " + std::to_string(total) + " records, more than " +
-           std::to_string(kMaxRecords) + again;
+           std::to_string(formats::kMostRecords) + again;
   }
   const std::int32_t newest = update.added.back().date;
   if (newest / 10000 > formats::kNewestYearTo) {
-    return set.name + ": the newest date " + FormatIsoDate(newest) +
+    return set.name + ": the newest date " + formats::IsoDateText(newest) +
            " lies after 2068, and a data set stores two-digit years read with the newest in 1969-2068";
   }
   if (newest - set.records.front().date >= formats::kCenturySpan) {
-    return set.name + " would run from " + FormatIsoDate(set.records.front().date) + " to " +
-           FormatIsoDate(newest) + ", 100 years or more, and a data set stores two-digit years" + again;
+    return set.name + " would run from " + formats::IsoDateText(set.records.front().date) + " to " +
+           formats::IsoDateText(newest) + ", 100 years or more, and a data set stores two-digit years" + again;
   }
   return "";
 }
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The record file with the added rows after the set's records.
-std::string GrownRecordFile(const std::string& directory, const Update& update) {
+// The record file with the added rows after the set's records. The set's own
+// bytes are kept as stored; only the count and the records after it change.
+Result<std::string> GrownRecordFile(const std::string& directory, const Update& update) {
   const formats::DataSet& set = *update.set;
   const std::size_t length = 4 * static_cast<std::size_t>(update.fields);
-  std::string bytes = ReadBytes(formats::PathIn(directory, formats::RecordFileName(set.name)));
+  // The lock is held since the set was read, so the file has the size read then.
+  const std::size_t size = (static_cast<std::size_t>(set.recordsInFile) + 1) * length;
+  Result<std::string> read = ReadWholeFile(formats::PathIn(directory, formats::RecordFileName(set.name)), size);
+  if (!read.ok()) return read.status();
+  std::string bytes = std::move(read).value();
   bytes.resize((set.records.size() + 1) * length);
   bytes += EncodeRecordFile(update.added, update.fields).substr(length);
-  const auto count = static_cast<std::uint16_t>(set.records.size() + update.added.size());
-  bytes[0] = static_cast<char>(count & 0xFF);
-  bytes[1] = static_cast<char>(count >> 8);
+  StoreLe16(bytes, 0, static_cast<std::uint16_t>(set.records.size() + update.added.size()));
   return bytes;
 }
 
@@ -133,7 +129,7 @@ int UpdateLocked(const ImportOptions& options, const PriceInput& in) {
   const std::string& name = options.update;
   DirectoryLock lock;
   if (std::string error = LockAndRecover(directory, lock, false); !error.empty()) return Failed(error);
-  Directory listed;
+  formats::Directory listed;
   if (std::string error = ReadDirectory(directory, listed); !error.empty()) return Failed(error);
   if (std::find(listed.names.begin(), listed.names.end(), name) == listed.names.end()) {
     return Failed(formats::PathIn(directory, formats::kDirectoryFile) + " lists no data set " + name +
@@ -157,18 +153,20 @@ int UpdateLocked(const ImportOptions& options, const PriceInput& in) {
   }
   if (update.added.empty()) {
     std::printf("%s: nothing to add: %s holds no row after %s, the data set's last date\n", name.c_str(),
-                in.Shown().c_str(), FormatIsoDate(got.set.records.back().date).c_str());
+                in.Shown().c_str(), formats::IsoDateText(got.set.records.back().date).c_str());
     return 0;
   }
   if (std::string why = CheckGrown(update); !why.empty()) return Failed(why);
+  Result<std::string> grown = GrownRecordFile(directory, update);
+  if (!grown.ok()) return Failed(grown.message());
   FileTransaction files(directory);
-  files.Stage(formats::RecordFileName(name), GrownRecordFile(directory, update));
+  files.Stage(formats::RecordFileName(name), std::move(grown).value());
   if (std::string error = files.Commit(); !error.empty()) return Failed(error);
   const std::int32_t first = got.set.records.back().number + 1;
   const std::int32_t end = first + static_cast<std::int32_t>(update.added.size()) - 1;
   std::printf("%s: %s added, %s to %s (records %d to %d), in %s; %s of the file agreed with the data set\n",
               name.c_str(), Counted(static_cast<long long>(update.added.size()), "record", "records").c_str(),
-              FormatIsoDate(update.added.front().date).c_str(), FormatIsoDate(update.added.back().date).c_str(),
+              formats::IsoDateText(update.added.front().date).c_str(), formats::IsoDateText(update.added.back().date).c_str(),
               first, end, RecordFilePath(directory, name).c_str(),
               Counted(update.agreed, "row", "rows").c_str());
   return 0;
