@@ -40,7 +40,6 @@ bool LoadPriceHistory(const std::string& directory, const std::string& name,
 
 namespace {
 
-std::string DateText(std::int32_t yyyymmdd) { return formats::IsoDateText(yyyymmdd); }
 
 }  // namespace
 
@@ -58,8 +57,8 @@ bool ResolveRange(const PriceHistory& history, const RangeRequest& request, std:
       }
     }
     if (from > history.last()) {
-      error = name + ": no record on or after " + DateText(request.since) + "; the last is " +
-              DateText(history.Date(history.last()));
+      error = name + ": no record on or after " + formats::IsoDateText(request.since) + "; the last is " +
+              formats::IsoDateText(history.Date(history.last()));
       return false;
     }
   }
@@ -72,8 +71,8 @@ bool ResolveRange(const PriceHistory& history, const RangeRequest& request, std:
       }
     }
     if (to < history.first) {
-      error = name + ": no record on or before " + DateText(request.until) + "; the first is " +
-              DateText(history.Date(history.first));
+      error = name + ": no record on or before " + formats::IsoDateText(request.until) + "; the first is " +
+              formats::IsoDateText(history.Date(history.first));
       return false;
     }
   }

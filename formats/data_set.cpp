@@ -18,18 +18,12 @@
 namespace zelvora::formats {
 namespace {
 
-std::string NumberText(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
-  return text;
-}
-
 // Why a record file with `fields` per record cannot be read at all, or "".
 std::string FieldsProblem(float fields) {
   if (RecordLength(fields) == 0) {
-    return "fields per record " + NumberText(fields) + " gives no record length from 1 to 32767 bytes";
+    return "fields per record " + StoredRealText(fields) + " gives no record length from 1 to 32767 bytes";
   }
-  if (!HoldsClose(fields)) return "fields per record " + NumberText(fields) + " is below 4, so a record holds no close";
+  if (!HoldsClose(fields)) return "fields per record " + StoredRealText(fields) + " is below 4, so a record holds no close";
   return "";
 }
 

@@ -2,6 +2,7 @@
 #include "formats/data_set_format.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/file_io.h"
@@ -118,6 +119,12 @@ std::string EncodeRecordFile(const std::vector<DayFields>& days, int fields) {
     at += length;
   }
   return bytes;
+}
+
+std::string StoredRealText(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
+  return text;
 }
 
 }  // namespace zelvora::formats

@@ -29,6 +29,11 @@ constexpr std::size_t kLargestTextFile = 16u << 20;
 // A data set holds at most this many data records: n is a 16-bit signed integer.
 constexpr int kMostRecords = 32767;
 
+// A stored real (the fields per record, a date field that holds no date) as
+// the tools print it: at most seven significant digits with no blank before
+// them ("7", "4.5", "1e+10"). The program's screens use NumberText instead.
+std::string StoredRealText(float value);
+
 // ---- BASENAME ---------------------------------------------------------------
 
 struct Directory {

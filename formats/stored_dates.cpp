@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "formats/data_set_format.h"
+
 namespace zelvora::formats {
 namespace {
 
@@ -98,12 +100,9 @@ std::string IsoDateText(std::int32_t yyyymmdd) {
 }
 
 std::string StoredDateText(float storedDate) {
+  if (WholeYymmdd(storedDate) < 0) return StoredRealText(storedDate);
   char text[32];
-  if (WholeYymmdd(storedDate) >= 0) {
-    std::snprintf(text, sizeof text, "%06d", static_cast<int>(storedDate));
-  } else {
-    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(storedDate));
-  }
+  std::snprintf(text, sizeof text, "%06d", static_cast<int>(storedDate));
   return text;
 }
 

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     const auto& rows = csv.table.rows;
-    Check(!rows.empty() && rows.size() <= static_cast<size_t>(kMaxRecords));
+    Check(!rows.empty() && rows.size() <= static_cast<size_t>(formats::kMostRecords));
     // What the stored form cannot give back is refused before it is written.
     if (!CheckStoredForm(rows, "fuzz.csv").empty()) continue;
     Check(!needOpen || csv.table.hasOpen);
@@ -50,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const PriceRow& r = rows[i];
       Check(i == 0 || rows[i - 1].date < r.date);
       int32_t again = 0;
-      Check(ParseDate(FormatIsoDate(r.date), again) == DateKind::kDate && again == r.date);
+      Check(ParseDate(formats::IsoDateText(r.date), again) == DateKind::kDate && again == r.date);
       Check(r.high >= r.low && r.low > 0 && r.close > 0 && std::isfinite(r.high));
       Check(r.close >= r.low && r.close <= r.high);
       Check(!csv.table.hasOpen || (r.open >= r.low && r.open <= r.high));
-      Check(ShortDate(r.date) != ShortDate(rows[0].date) || i == 0);
+      Check(formats::StoredDateOf(r.date) != formats::StoredDateOf(rows[0].date) || i == 0);
       Check(!csv.table.hasOpen || r.open > 0);
       Check(r.volume >= 0 && r.openInterest >= 0);
       lowest = std::fmin(lowest, r.low);
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       float low = back.set.records[0].low, high = back.set.records[0].high;
       for (size_t i = 0; i < rows.size(); ++i) {
         const formats::DataRecord& r = back.set.records[i];
-        Check(r.storedDate == static_cast<float>(ShortDate(rows[i].date)));
+        Check(r.storedDate == static_cast<float>(formats::StoredDateOf(rows[i].date)));
         Check(!centuryReadsBack || r.date == rows[i].date);
         Check(r.close == rows[i].close && (fields != 7 || r.open == rows[i].open));
         low = std::fmin(low, r.low);

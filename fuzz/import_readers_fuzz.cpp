@@ -13,6 +13,7 @@
 #include "import/mbf.h"
 
 using namespace zelvora::importer;
+namespace formats = zelvora::formats;
 
 namespace {
 
@@ -25,13 +26,13 @@ void Check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-  const zelvora::Result<Directory> parsed = ParseDirectory(text, "BASENAME");
+  const zelvora::Result<formats::Directory> parsed = formats::ParseDirectory(text, "BASENAME");
   if (parsed.ok()) {
-    const zelvora::Result<Directory> again = ParseDirectory(EncodeDirectory(parsed.value()), "BASENAME");
+    const zelvora::Result<formats::Directory> again = formats::ParseDirectory(formats::EncodeDirectory(parsed.value()), "BASENAME");
     Check(again.ok() && again.value().names == parsed.value().names);
   }
 
-  if (const zelvora::Result<float> fields = ParseHeaderFile(text); fields.ok()) {
+  if (const zelvora::Result<float> fields = formats::ParseHeaderFile(text); fields.ok()) {
     std::istringstream in{std::string(text)};
     zelvora::formats::ReadRecordFile(in, "fuzz.ndx", fields.value());
   }
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const zelvora::formats::DataSetOutcome s = zelvora::formats::ReadRecordFile(in, "fuzz.ndx", f);
     Check(s.set.records.size() <= 32767 && static_cast<int64_t>(s.set.records.size()) <= s.set.recordsInFile);
     Check(s.problems.empty() == s.error.empty());
-    const int length = RecordLength(f);
+    const int length = formats::RecordLength(f);
     if (length > 0) {
       std::string bytes(text.substr(4));
       ConvertRecordFileFromMbf(bytes, length);

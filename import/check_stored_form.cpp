@@ -6,7 +6,7 @@
 namespace zelvora::importer {
 namespace {
 
-std::string At(const PriceRow& row) { return FormatIsoDate(row.date) + " (line " + std::to_string(row.line) + ")"; }
+std::string At(const PriceRow& row) { return formats::IsoDateText(row.date) + " (line " + std::to_string(row.line) + ")"; }
 
 }  // namespace
 
@@ -29,7 +29,7 @@ std::string CheckStoredForm(const std::vector<PriceRow>& rows, const std::string
   }
   return file + ": the dates run from " + At(rows.front()) + " to " + At(newest) +
          ", 100 years or more: a data set stores two-digit years, so it holds less than 100 years."
-         " Import the rows from " + FormatIsoDate(keep->date) + " on with --since " + FormatIsoDate(keep->date) +
+         " Import the rows from " + formats::IsoDateText(keep->date) + " on with --since " + formats::IsoDateText(keep->date) +
          ", or from a later date";
 }
 

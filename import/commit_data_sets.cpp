@@ -15,7 +15,7 @@ std::vector<std::string> CommitDataSets(const std::string& directory, const std:
   // would let a third run in at once.
   DirectoryLock lock;
   if (std::string error = LockAndRecover(directory, lock, false); !error.empty()) return {error};
-  Directory listed;
+  formats::Directory listed;
   if (std::string error = ReadDirectory(directory, listed); !error.empty()) return {error};
   std::vector<std::string> clashes;
   for (const PriceInput& in : inputs) {
@@ -26,9 +26,9 @@ std::vector<std::string> CommitDataSets(const std::string& directory, const std:
   for (const PriceInput& in : inputs) {
     AddName(listed, in.name);
     files.Stage(formats::RecordFileName(in.name), EncodeRecordFile(in.csv.table.rows, in.fields));
-    files.Stage(formats::HeaderFileName(in.name), EncodeHeaderFile(in.fields));
+    files.Stage(formats::HeaderFileName(in.name), formats::EncodeHeaderFile(in.fields));
   }
-  files.Stage(formats::kDirectoryFile, EncodeDirectory(listed));
+  files.Stage(formats::kDirectoryFile, formats::EncodeDirectory(listed));
   if (std::string error = files.Commit(); !error.empty()) return {error};
   return {};
 }

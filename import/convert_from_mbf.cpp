@@ -20,9 +20,9 @@ int ConvertFromMbf(const std::string& directory, const std::string& name) {
   const std::string ndxPath = JoinPath(directory, formats::RecordFileName(name));
   const Result<std::string> hdr = ReadWholeFile(hdrPath, formats::kLargestTextFile);
   if (!hdr.ok()) return Failed(hdr.message());
-  const Result<float> fields = ParseHeaderFile(hdr.value());
+  const Result<float> fields = formats::ParseHeaderFile(hdr.value());
   if (!fields.ok()) return Failed(hdrPath + ":1: " + fields.message());
-  const int length = RecordLength(fields.value());
+  const int length = formats::RecordLength(fields.value());
   if (length < 4) return Failed(hdrPath + ":1: the fields per record give no usable record length");
   // Record 1 and at most kMostRecords data records.
   const auto most = static_cast<std::size_t>(length) * (formats::kMostRecords + 1);

@@ -3,20 +3,15 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "formats/data_set_format.h"
 #include "import/command_messages.h"
+#include "import/csv_fields.h"
 #include "platform/file_io.h"
 
 namespace zelvora::importer {
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string OpenInput(const std::string& path, File& file) {
   if (path == "-") {
@@ -65,19 +60,19 @@ std::string FinishInterruptedChange(const std::string& directory) {
   return LockAndRecover(directory, lock, true);
 }
 
-std::string ReadDirectory(const std::string& directory, Directory& out) {
+std::string ReadDirectory(const std::string& directory, formats::Directory& out) {
   const std::string path = JoinPath(directory, formats::kDirectoryFile);
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return "";
   const Result<std::string> text = ReadWholeFile(path, formats::kLargestTextFile);
   if (!text.ok()) return text.message();
-  Result<Directory> parsed = ParseDirectory(text.value(), path);  // the items after the names kept as they are
+  Result<formats::Directory> parsed = formats::ParseDirectory(text.value(), path);  // the items after the names kept as they are
   if (!parsed.ok()) return parsed.message();
   out = std::move(parsed).value();
   return "";
 }
 
-std::string CaseClash(const std::string& directory, const Directory& listed, const std::string& name) {
+std::string CaseClash(const std::string& directory, const formats::Directory& listed, const std::string& name) {
   const std::string lower = Lower(name);
   for (const std::string& other : listed.names) {
     if (other != name && Lower(other) == lower) {

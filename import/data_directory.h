@@ -13,8 +13,6 @@
 
 namespace zelvora::importer {
 
-std::string Lower(std::string text);
-
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 // Opens a CSV file (or standard input for "-"); refuses directories and
@@ -35,10 +33,10 @@ std::string LockAndRecover(const std::string& directory, DirectoryLock& lock, bo
 
 // The listed data sets of `directory`, from its BASENAME (none when there is
 // no BASENAME).
-std::string ReadDirectory(const std::string& directory, Directory& out);
+std::string ReadDirectory(const std::string& directory, formats::Directory& out);
 
 // Refuses a name that differs only in case from a listed data set or from
 // the files in the directory: on a case-insensitive disk they are one.
-std::string CaseClash(const std::string& directory, const Directory& listed, const std::string& name);
+std::string CaseClash(const std::string& directory, const formats::Directory& listed, const std::string& name);
 
 }  // namespace zelvora::importer

@@ -26,7 +26,7 @@ std::string CheckDataSetName(std::string_view name) {
   return "";
 }
 
-void AddName(Directory& directory, const std::string& name) {
+void AddName(formats::Directory& directory, const std::string& name) {
   for (const std::string& listed : directory.names) {
     if (listed == name) return;
   }

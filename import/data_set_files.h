@@ -1,7 +1,7 @@
 // What zelvora-import adds to the data-set formats: its rule for names, its
 // way of adding a name to BASENAME, and the record file of a price table.
-// The formats themselves
-// (BASENAME, NAME.hdr, NAME.ndx) are in formats/data_set_format.h.
+// The formats themselves (BASENAME, NAME.hdr, NAME.ndx) are in
+// formats/data_set_format.h.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +13,6 @@
 #include "import/price_csv.h"
 
 namespace zelvora::importer {
-
-using formats::Directory;
-using formats::EncodeDirectory;
-using formats::EncodeHeaderFile;
-using formats::ParseDirectory;
-using formats::ParseHeaderFile;
-using formats::RecordLength;
 
 // ---- Data-set names ---------------------------------------------------------
 
@@ -34,14 +27,14 @@ constexpr size_t kListingNameWidth = 9;
 
 // Adds `name` at the end of the listed names, or keeps its place when it is
 // listed already.
-void AddName(Directory& directory, const std::string& name);
+void AddName(formats::Directory& directory, const std::string& name);
 
 // ---- NAME.ndx ---------------------------------------------------------------
 
 // The record file of `rows` with `fields` (4, 5 or 7) reals per record:
 // 4: date, high, low, close; 5: date, high, low, close, volume;
 // 7: date, open, high, low, close, volume, open interest. Dates are YYMMDD.
-// `rows` holds 1 to kMaxRecords rows.
+// `rows` holds 1 to formats::kMostRecords rows.
 std::string EncodeRecordFile(const std::vector<PriceRow>& rows, int fields);
 
 }  // namespace zelvora::importer

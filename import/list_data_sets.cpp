@@ -11,16 +11,6 @@
 #include "import/data_set_files.h"
 
 namespace zelvora::importer {
-namespace {
-
-std::string Real(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.7g", static_cast<double>(value));
-  return text;
-}
-
-}  // namespace
-
 int ListDataSets(const std::string& directory) {
   DirectoryLock lock;
   if (std::string error = LockAndRecover(directory, lock, true); !error.empty()) return Failed(error);
@@ -46,13 +36,13 @@ int ListDataSets(const std::string& directory) {
       }
       const std::string range = "2.." + std::to_string(set.records.back().number);
       std::printf("%-4d %-*s %6s %7d %-13s %-10s %-10s %12.7g %12.7g\n", number, w, shownName.c_str(),
-                  Real(set.fieldsPerRecord).c_str(), set.count, range.c_str(),
+                  formats::StoredRealText(set.fieldsPerRecord).c_str(), set.count, range.c_str(),
                   formats::IsoDateText(set.records.front().date).c_str(),
                   formats::IsoDateText(set.records.back().date).c_str(), static_cast<double>(lowest),
                   static_cast<double>(highest));
     } else {
       std::printf("%-4d %-*s %6s %7d %-13s %-10s %-10s %12s %12s\n", number, w, shownName.c_str(),
-                  Real(set.fieldsPerRecord).c_str(), set.count, "-", "-", "-", "-", "-");
+                  formats::StoredRealText(set.fieldsPerRecord).c_str(), set.count, "-", "-", "-", "-", "-");
     }
     for (const std::string& p : got.problems) std::printf("     problem: %s\n", Shown(p).c_str());
     if (!got.problems.empty()) faulty.push_back(shownName);

@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "import/csv_fields.h"
 #include "import/data_directory.h"
 #include "import/data_set_files.h"
 

@@ -103,8 +103,6 @@ CsvOutcome ReadPriceCsv(LineSource& in, const std::string& fileName, const CsvOp
   }
   const HeaderRow& header = head.value();
   out.table.hasOpen = header.index[kOpen] >= 0;
-  out.table.hasVolume = header.index[kVolume] >= 0;
-  out.table.hasOpenInterest = header.index[kOpenInterest] >= 0;
   out.table.hasAdjClose = header.index[kAdjClose] >= 0;
 
   // Every row as written, and what its dates and numbers allow.
@@ -195,9 +193,9 @@ CsvOutcome ReadPriceCsv(LineSource& in, const std::string& fileName, const CsvOp
     }
     out.clamped += notes.clamped ? 1 : 0;
     if (row.row.date < options.since) continue;
-    if (rows.size() == static_cast<std::size_t>(kMaxRecords)) {
-      report.Refuse(raw.line, "more than " + std::to_string(kMaxRecords) + " rows; a data set holds at most " +
-                                  std::to_string(kMaxRecords) + " records (--since DATE imports the rows from DATE on)");
+    if (rows.size() == static_cast<std::size_t>(formats::kMostRecords)) {
+      report.Refuse(raw.line, "more than " + std::to_string(formats::kMostRecords) + " rows; a data set holds at most " +
+                                  std::to_string(formats::kMostRecords) + " records (--since DATE imports the rows from DATE on)");
       return finish();
     }
     rows.push_back(row);
@@ -212,7 +210,7 @@ CsvOutcome ReadPriceCsv(LineSource& in, const std::string& fileName, const CsvOp
                 " of notes, dividends or splits, " + notes.List());
   }
   if (rows.empty() && options.since != 0) {
-    report.Refuse(0, "no price rows from " + FormatIsoDate(options.since) + " on (--since)");
+    report.Refuse(0, "no price rows from " + formats::IsoDateText(options.since) + " on (--since)");
     return finish();
   }
   if (rows.empty()) {

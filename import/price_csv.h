@@ -23,10 +23,6 @@
 
 namespace zelvora::importer {
 
-// A data set holds at most this many data records: its count is a 16-bit
-// signed integer.
-constexpr int kMaxRecords = formats::kMostRecords;
-
 // One trading day as read from the file.
 struct PriceRow {
   int32_t date = 0;  // full calendar date as YYYYMMDD
@@ -36,7 +32,7 @@ struct PriceRow {
 
 struct PriceTable {
   std::vector<PriceRow> rows;  // sorted by date, no date twice
-  bool hasOpen = false, hasVolume = false, hasOpenInterest = false, hasAdjClose = false;
+  bool hasOpen = false, hasAdjClose = false;
 };
 
 struct CsvOptions {
@@ -71,11 +67,5 @@ CsvOutcome ReadPriceCsv(std::string_view text, const std::string& fileName, cons
 // Reads --date-order dmy|mdy|ymd or --decimal .|, (`option`) into
 // `options`.
 Status ParseConventionOption(const std::string& option, const std::string& value, CsvOptions& options);
-
-// YYYYMMDD -> the two-digit-year YYMMDD that data sets store.
-inline int32_t ShortDate(int32_t yyyymmdd) { return formats::StoredDateOf(yyyymmdd); }
-
-// YYYYMMDD as YYYY-MM-DD.
-inline std::string FormatIsoDate(int32_t yyyymmdd) { return formats::IsoDateText(yyyymmdd); }
 
 }  // namespace zelvora::importer

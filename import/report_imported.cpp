@@ -25,8 +25,8 @@ void ReportImported(const std::vector<PriceInput>& inputs, const ImportOptions& 
     const std::vector<PriceRow>& rows = in.csv.table.rows;
     const long long n = static_cast<long long>(rows.size());
     std::printf("%s: %s of %d fields, %s to %s (records 2 to %lld), in %s\n", in.name.c_str(),
-                Counted(n, "record", "records").c_str(), in.fields, FormatIsoDate(rows.front().date).c_str(),
-                FormatIsoDate(rows.back().date).c_str(), n + 1,
+                Counted(n, "record", "records").c_str(), in.fields, formats::IsoDateText(rows.front().date).c_str(),
+                formats::IsoDateText(rows.back().date).c_str(), n + 1,
                 RecordFilePath(options.directory, in.name).c_str());
     if (in.name.size() > kListingNameWidth) wide.push_back(in.name);
     if (in.nameChanged) changed.push_back(in.Shown() + " gives " + in.name);
