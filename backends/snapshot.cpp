@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/cp437.h"
 #include "platform/file_io.h"
 #include "platform/font.h"
 
@@ -43,19 +44,6 @@ const std::unordered_map<Cell, std::uint8_t, CellHash>& GlyphIndex() {
     return map;
   }();
   return index;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 63));
-  } else {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 63));
-    out += static_cast<char>(0x80 | (c & 63));
-  }
 }
 
 // The character of one cell, or U+00A4 when its pixels match no glyph.

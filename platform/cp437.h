@@ -1,10 +1,12 @@
 // Code page 437: the Unicode code point of each of the 256 characters, and
 // the one UTF-8 decoder and Unicode-to-code-page mapping that both back ends
-// use for typed text (the window's text input, the script's characters).
+// use for typed text (the window's text input, the script's characters); the
+// one UTF-8 encoder, for the snapshots' text and the importer's decoded lines.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zelvora {
@@ -66,6 +68,25 @@ constexpr char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
   }
   if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacementCharacter;
   return c;
+}
+
+// Appends character `c` (a code point up to U+10FFFF) to `out` as UTF-8.
+inline void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 // The code-page-437 character that typing Unicode character `c` delivers:

@@ -148,5 +148,26 @@ TEST(TypedText, Utf8DecodesToCodePage437) {
   EXPECT_EQ(at, 4u);
 }
 
+// The encoder that snapshots and the importer use: each length of sequence at
+// both of its ends, read back by the decoder.
+TEST(TypedText, Utf8EncodesWhatTheDecoderReads) {
+  const struct {
+    char32_t c;
+    const char* bytes;
+  } cases[] = {
+      {U'A', "A"}, {0x7F, "\x7F"}, {0x80, "\xC2\x80"}, {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"}, {0x2554, "\xE2\x95\x94"}, {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "<";
+    AppendUtf8(out, c.c);
+    EXPECT_EQ(out.substr(1), c.bytes) << static_cast<unsigned>(c.c);
+    std::size_t at = 1;
+    EXPECT_EQ(DecodeUtf8(out, at), c.c);
+    EXPECT_EQ(at, out.size());
+  }
+}
+
 }  // namespace
 }  // namespace zelvora
