@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,13 @@ class TopK {
   void Offer(const ComboResult& result);
   // Best first.
   std::vector<ComboResult> Sorted() const;
+  // Lets `update` change the kept results in place, in no particular order.
+  // It may fill in figures but must leave every figure the rule ranks by as
+  // it was, so that the order kept stays right.
+  template <class Update>
+  void UpdateKept(Update update) {
+    update(std::span<ComboResult>(heap_));
+  }
   bool empty() const { return heap_.empty(); }
 
  private:

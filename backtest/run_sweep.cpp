@@ -58,6 +58,22 @@ struct Sinks {
   std::uint64_t interruptAfter = 0;
 };
 
+// Runs the rows of `set` kept for the table again with every figure (a sweep
+// that ranks by the summary's figures makes those alone). The lanes give the
+// same summary figures whatever else they make, so the ranking stays as it is.
+void CompleteFigures(const PreparedDays& days, const TradeCosts& costs, std::size_t set,
+                     SweepResults& results) {
+  results.CompleteKept(set, [&](std::span<ComboResult> rows) {
+    std::vector<float> x, y, z;
+    for (const ComboResult& r : rows) {
+      x.push_back(r.x);
+      y.push_back(r.y);
+      z.push_back(r.z);
+    }
+    RunLanes(days, x.data(), y.data(), z.data(), rows.size(), rows.data(), costs, true);
+  });
+}
+
 // Sweeps the job's share of the grid over data set `set`; false when
 // interrupted.
 bool SweepJob(const Options& o, std::size_t set, Job& job, Sinks& sinks) {
@@ -70,6 +86,7 @@ bool SweepJob(const Options& o, std::size_t set, Job& job, Sinks& sinks) {
   options.end = end;
   options.stop = &Interrupted();
   options.costs = {o.cost, o.percent};
+  options.allFigures = sinks.results.NeedsEveryFigure();
   const bool finished = Sweep(days, o.grid, options, [&](std::span<const ComboResult> rows) {
     for (const ComboResult& r : rows) sinks.results.Offer(set, r);
     sinks.progress.Advance(rows.size());
@@ -77,6 +94,7 @@ bool SweepJob(const Options& o, std::size_t set, Job& job, Sinks& sinks) {
     if (sinks.interruptAfter != 0 && sinks.done >= sinks.interruptAfter) std::raise(SIGINT);
   });
   if (!finished) return false;
+  if (!options.allFigures) CompleteFigures(days, options.costs, set, sinks.results);
   job.best = sinks.results.Best(set);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

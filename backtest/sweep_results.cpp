@@ -27,6 +27,11 @@ SweepResults::SweepResults(const Options& options, std::vector<SetRange> sets, s
   }
 }
 
+bool SweepResults::NeedsEveryFigure() const {
+  const RankBy by = options_.ranking.by;
+  return csv_.isOpen() || topCsv_.isOpen() || !(by == RankBy::kTotal || by == RankBy::kClosed);
+}
+
 void SweepResults::SetShardHeader(ShardHeader header, std::uint64_t rows) {
   shard_ = true;
   header_ = std::move(header);

@@ -56,6 +56,18 @@ class SweepResults {
   // the data sets in their order.
   void Offer(std::size_t set, const ComboResult& r);
 
+  // Whether the rows offered need every figure: the CSVs write them all, and
+  // only the totals and the trade counts rank by total or closed profit.
+  // Without, a sweep makes the summary's figures alone and CompleteKept
+  // fills in the rest for the rows kept.
+  bool NeedsEveryFigure() const;
+  // Lets `complete` fill in every figure of the rows of `set` kept for the
+  // table; it must leave the summary's figures as they are.
+  template <class Complete>
+  void CompleteKept(std::size_t set, Complete complete) {
+    top_[set].UpdateKept(complete);
+  }
+
   const std::vector<SetRange>& sets() const { return sets_; }
   // The best rows of `set` the table shows, best first.
   std::vector<ComboResult> Best(std::size_t set) const;

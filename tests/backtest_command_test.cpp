@@ -256,6 +256,29 @@ TEST_F(BacktestCommand, WorkedExampleRowsAndTable) {
   EXPECT_EQ(table[3], "zelvora --chart swing 2 6 --p 0.5,50,0");
 }
 
+// A run that writes no CSV sweeps the summary's figures alone and works out
+// the rest for the rows it shows: its table is the very table of a run that
+// writes every row, with costs, percent and each ranking.
+TEST_F(BacktestCommand, TableTheSameWhetherOrNotEveryRowIsWritten) {
+  const std::vector<std::string> base = {"--data", kSamples.string() + "/", "USDCHF", "--from",
+                                         "1000", "--to", "1300", "--x", "0:0.6:0.05", "--y",
+                                         "5:95:15", "--z", "0,0.5,3", "--top", "7"};
+  const std::vector<std::vector<std::string>> variants = {
+      {}, {"--cost", "0.002"}, {"--percent", "--rank-by", "closed"}, {"--min-trades", "20"},
+      {"--rank-by", "profit-factor"}};
+  for (const auto& variant : variants) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), variant.begin(), variant.end());
+    const Outcome plain = Run(args);
+    args.insert(args.end(), {"--csv", "every.csv"});
+    const Outcome written = Run(args);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(plain.out, written.out) << (variant.empty() ? "" : variant.front());
+    EXPECT_EQ(Lines(plain.out).size(), 9u) << plain.out;
+  }
+}
+
 // The worked example's trade with costs and in percent, worked by hand:
 // --cost 1.5 turns the win of 1 into a loss of 0.5, which the closed figures,
 // wins, the gross figures and both drawdowns count (the equity 0, 3, -0.5,
