@@ -87,10 +87,13 @@ bool SweepJob(const Options& o, std::size_t set, Job& job, Sinks& sinks) {
   options.stop = &Interrupted();
   options.costs = {o.cost, o.percent};
   options.allFigures = sinks.results.NeedsEveryFigure();
-  const bool finished = Sweep(days, o.grid, options, [&](std::span<const ComboResult> rows) {
+  options.keepBest = sinks.results.RowsNeeded();
+  options.ranking = o.ranking;
+  const bool finished = Sweep(days, o.grid, options,
+                              [&](std::span<const ComboResult> rows, std::uint64_t combinations) {
     for (const ComboResult& r : rows) sinks.results.Offer(set, r);
-    sinks.progress.Advance(rows.size());
-    sinks.done += rows.size();
+    sinks.progress.Advance(combinations);
+    sinks.done += combinations;
     if (sinks.interruptAfter != 0 && sinks.done >= sinks.interruptAfter) std::raise(SIGINT);
   });
   if (!finished) return false;

@@ -282,10 +282,15 @@ void RunLanes(const PreparedDays& days, const float* x, const float* y, const fl
   const std::size_t step = kUnroll * HWY_DYNAMIC_DISPATCH(LaneCount)();
   const std::size_t padded = (count + step - 1) / step * step;
   enum { kX, kReset, kSlow, kFloor, kBelow, kAbove, kParams };
-  std::vector<float> params(kParams * padded);
+  // Each thread keeps its buffers from call to call: a sweep calls here for
+  // every chunk, and fresh pages would cost more than the chunk's setup.
+  thread_local std::vector<float> params, figures, scale;
+  params.resize(kParams * padded);
   const auto param = [&](int which, std::size_t i) -> float& { return params[which * padded + i]; };
   const bool bounded = ClosesBounded(days.close);
   constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  // The exit test's bounds depend on Y alone, which neighbouring lanes share.
+  float boundsOf = std::numeric_limits<float>::quiet_NaN(), below = 0.0f, above = 0.0f;
   for (std::size_t i = 0; i < padded; ++i) {
     const std::size_t from = std::min(i, count - 1);
     const float yi = y[from], zi = z[from];
@@ -298,21 +303,26 @@ void RunLanes(const PreparedDays& days, const float* x, const float* y, const fl
     // The exit test's bounds: the held stop never exceeds max(Y, floor)
     // while Z <= 100.
     if (bounded && !(zi > 100.0f)) {
-      const double most = std::max<double>(std::fabs(yi), kStopFloor);
-      const double margin = std::ldexp(150.0 + most, -19);
-      param(kBelow, i) = std::nextafter(static_cast<float>(100.0 - margin), -kInfinity);
-      param(kAbove, i) = std::nextafter(static_cast<float>(100.0 + margin), kInfinity);
+      if (!(yi == boundsOf)) {
+        const double most = std::max<double>(std::fabs(yi), kStopFloor);
+        const double margin = std::ldexp(150.0 + most, -19);
+        below = std::nextafter(static_cast<float>(100.0 - margin), -kInfinity);
+        above = std::nextafter(static_cast<float>(100.0 + margin), kInfinity);
+        boundsOf = yi;
+      }
+      param(kBelow, i) = below;
+      param(kAbove, i) = above;
     } else {
       param(kBelow, i) = -kInfinity;
       param(kAbove, i) = kInfinity;
     }
   }
   // Figures in price points are scaled by 1, which leaves them as they are.
-  std::vector<float> scale(days.close.size(), 1.0f);
+  scale.assign(days.close.size(), 1.0f);
   if (costs.percent) {
     for (std::size_t k = 0; k < scale.size(); ++k) scale[k] = PercentScale(days.close[k]);
   }
-  std::vector<float> figures(kFigures * padded);
+  figures.resize(kFigures * padded);
   LaneInputs in;
   in.close = days.close.data();
   in.magnitude = days.magnitude.data();

@@ -22,8 +22,21 @@ std::uint64_t ChunkSize(const PreparedDays& days) {
   return size / 32 * 32;
 }
 
-void RunChunk(const PreparedDays& days, const Grid& grid, const SweepOptions& options,
-              std::uint64_t begin, std::uint64_t end, std::vector<ComboResult>& out) {
+// The best options.keepBest rows of `rows`, in grid order.
+std::vector<ComboResult> KeepBest(const SweepOptions& options, const std::vector<ComboResult>& rows) {
+  TopK best(options.keepBest, options.ranking);
+  for (const ComboResult& r : rows) best.Offer(r);
+  std::vector<ComboResult> kept = best.Sorted();
+  std::sort(kept.begin(), kept.end(),
+            [](const ComboResult& a, const ComboResult& b) { return a.index < b.index; });
+  return kept;
+}
+
+// The rows of combinations begin..end - 1 to hand in; `out` is the worker's
+// buffer, kept from chunk to chunk when only the best rows are handed in.
+std::vector<ComboResult> RunChunk(const PreparedDays& days, const Grid& grid,
+                                  const SweepOptions& options, std::uint64_t begin,
+                                  std::uint64_t end, std::vector<ComboResult>& out) {
   const std::size_t count = static_cast<std::size_t>(end - begin);
   std::vector<float> x(count), y(count), z(count);
   // The axes' places, counted on rather than divided out for each combination.
@@ -45,6 +58,8 @@ void RunChunk(const PreparedDays& days, const Grid& grid, const SweepOptions& op
   out.resize(count);
   RunLanes(days, x.data(), y.data(), z.data(), count, out.data(), options.costs, options.allFigures);
   for (std::size_t i = 0; i < count; ++i) out[i].index = begin + i;
+  if (options.keepBest != 0 && count > options.keepBest) return KeepBest(options, out);
+  return std::move(out);
 }
 
 class OrderedSweep {
@@ -105,9 +120,8 @@ class OrderedSweep {
         if (aborted_) return;
       }
       const std::uint64_t begin = options_.begin + chunk * chunkSize_;
-      RunChunk(days_, grid_, options_, begin, std::min(begin + chunkSize_, options_.end), rows);
-      HandIn(chunk, std::move(rows));
-      rows = {};
+      const std::uint64_t end = std::min(begin + chunkSize_, options_.end);
+      HandIn(chunk, RunChunk(days_, grid_, options_, begin, end, rows), end - begin);
     }
     // Stopped: wake those waiting for a chunk that will never be handed in.
     std::lock_guard lock(mutex_);
@@ -115,16 +129,16 @@ class OrderedSweep {
     due_.notify_all();
   }
 
-  void HandIn(std::uint64_t chunk, std::vector<ComboResult>&& rows) {
+  void HandIn(std::uint64_t chunk, std::vector<ComboResult>&& rows, std::uint64_t combinations) {
     std::unique_lock lock(mutex_);
-    pending_.emplace(chunk, std::move(rows));
+    pending_.emplace(chunk, Chunk{std::move(rows), combinations});
     if (delivering_) return;
     delivering_ = true;
     while (!pending_.empty() && pending_.begin()->first == nextDue_) {
-      std::vector<ComboResult> due = std::move(pending_.begin()->second);
+      Chunk due = std::move(pending_.begin()->second);
       pending_.erase(pending_.begin());
       lock.unlock();
-      consume_(due);
+      consume_(due.rows, due.combinations);
       lock.lock();
       ++nextDue_;
       due_.notify_all();
@@ -142,7 +156,11 @@ class OrderedSweep {
   std::atomic<std::uint64_t> nextTaken_{0};
   std::mutex mutex_;
   std::condition_variable due_;
-  std::map<std::uint64_t, std::vector<ComboResult>> pending_;
+  struct Chunk {
+    std::vector<ComboResult> rows;
+    std::uint64_t combinations;
+  };
+  std::map<std::uint64_t, Chunk> pending_;
   std::uint64_t nextDue_ = 0;
   bool delivering_ = false;
   std::atomic<bool> aborted_{false};

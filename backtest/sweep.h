@@ -12,6 +12,7 @@
 
 #include "backtest/combo_result.h"
 #include "backtest/parameter_grid.h"
+#include "backtest/ranking.h"
 #include "backtest/simd_lanes.h"
 
 namespace zelvora::backtest {
@@ -26,10 +27,18 @@ struct SweepOptions {
   // open position), enough to rank by total + open, in about two thirds of
   // the time; the other figures stay 0.
   bool allFigures = true;
+  // Above 0: only the best `keepBest` rows of each chunk by `ranking` reach
+  // the consumer, still in grid order; for a consumer that keeps the best
+  // rows alone (each of the grid's best K is among its chunk's best K), so
+  // that a million rows need not be handed over one by one.
+  std::size_t keepBest = 0;
+  RankingRule ranking;
 };
 
-// Receives the results of consecutive combinations, in grid order.
-using ChunkConsumer = std::function<void(std::span<const ComboResult>)>;
+// Receives the results of a chunk of consecutive combinations, in grid order,
+// and how many combinations the chunk held (more than the rows with
+// keepBest).
+using ChunkConsumer = std::function<void(std::span<const ComboResult> rows, std::uint64_t combinations)>;
 
 // False when stopped before the end.
 bool Sweep(const PreparedDays& days, const Grid& grid, const SweepOptions& options,

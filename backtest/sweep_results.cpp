@@ -32,6 +32,11 @@ bool SweepResults::NeedsEveryFigure() const {
   return csv_.isOpen() || topCsv_.isOpen() || !(by == RankBy::kTotal || by == RankBy::kClosed);
 }
 
+std::size_t SweepResults::RowsNeeded() const {
+  if (csv_.isOpen() || heatMap_ != nullptr) return 0;
+  return options_.topCsvPath.empty() ? keep_ : std::max(keep_, options_.top);
+}
+
 void SweepResults::SetShardHeader(ShardHeader header, std::uint64_t rows) {
   shard_ = true;
   header_ = std::move(header);

@@ -61,6 +61,9 @@ class SweepResults {
   // Without, a sweep makes the summary's figures alone and CompleteKept
   // fills in the rest for the rows kept.
   bool NeedsEveryFigure() const;
+  // How many of each chunk's best rows Offer needs: 0 for every row (the CSV
+  // and the heat map take them all), else the number of best rows kept.
+  std::size_t RowsNeeded() const;
   // Lets `complete` fill in every figure of the rows of `set` kept for the
   // table; it must leave the summary's figures as they are.
   template <class Complete>

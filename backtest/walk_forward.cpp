@@ -39,9 +39,12 @@ bool Choose(const PriceHistory& history, const Grid& grid, const WalkForwardSett
   options.end = grid.Size();
   options.stop = settings.stop;
   options.costs = {settings.cost, settings.percent};
-  const bool finished = Sweep(days, grid, options, [&](std::span<const ComboResult> rows) {
+  options.keepBest = 1;
+  options.ranking = settings.ranking;
+  const bool finished = Sweep(days, grid, options,
+                              [&](std::span<const ComboResult> rows, std::uint64_t combinations) {
     for (const ComboResult& r : rows) best.Offer(r);
-    if (advance) advance(rows.size());
+    if (advance) advance(combinations);
   });
   if (!finished) return false;
   s.chosen = !best.empty();

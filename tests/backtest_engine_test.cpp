@@ -349,7 +349,7 @@ TEST(Sweep, DeliversEveryCombinationInGridOrderOnAnyNumberOfThreads) {
     options.end = grid.Size();
     std::uint64_t next = 0;
     bool ordered = true;
-    ASSERT_TRUE(Sweep(days, grid, options, [&](std::span<const ComboResult> rows) {
+    ASSERT_TRUE(Sweep(days, grid, options, [&](std::span<const ComboResult> rows, std::uint64_t) {
       for (const ComboResult& r : rows) {
         ordered = ordered && r.index == next;
         if (next % 97 == 0) {
@@ -361,6 +361,49 @@ TEST(Sweep, DeliversEveryCombinationInGridOrderOnAnyNumberOfThreads) {
     }));
     EXPECT_TRUE(ordered) << threads << " threads";
     EXPECT_EQ(next, grid.Size()) << threads << " threads";
+  }
+}
+
+// With keepBest each chunk hands over its best rows alone, in grid order:
+// the best K of all that arrive are the grid's best K, on any thread count,
+// and the combinations counted are the whole grid.
+TEST(Sweep, KeepBestHandsOverEachChunksBestAndTheGridsBestAmongThem) {
+  std::mt19937 random(11);
+  const std::vector<float> closes = RandomCloses(random, 300);
+  const PreparedDays days = PrepareDays(closes, 2, 2, 301);
+  Grid grid{Values("0:3:0.05"), Values("1:100:3"), Values("0:9:1")};
+  for (const RankingRule rule : {RankingRule{}, RankingRule{RankBy::kClosed, 5}}) {
+    TopK everyRow(4, rule);
+    SweepOptions all;
+    all.threads = 1;
+    all.end = grid.Size();
+    ASSERT_TRUE(Sweep(days, grid, all, [&](std::span<const ComboResult> rows, std::uint64_t) {
+      for (const ComboResult& r : rows) everyRow.Offer(r);
+    }));
+    for (unsigned threads : {1u, 2u, 3u}) {
+      SweepOptions options = all;
+      options.threads = threads;
+      options.keepBest = 4;
+      options.ranking = rule;
+      TopK kept(4, rule);
+      std::uint64_t combinations = 0, rowsHanded = 0, lastIndex = 0;
+      bool ordered = true;
+      ASSERT_TRUE(Sweep(days, grid, options, [&](std::span<const ComboResult> rows, std::uint64_t n) {
+        for (const ComboResult& r : rows) {
+          ordered = ordered && (rowsHanded == 0 || r.index > lastIndex);
+          lastIndex = r.index;
+          ++rowsHanded;
+          kept.Offer(r);
+        }
+        combinations += n;
+      }));
+      EXPECT_TRUE(ordered) << threads;
+      EXPECT_EQ(combinations, grid.Size()) << threads;
+      EXPECT_LT(rowsHanded, grid.Size() / 4) << threads;
+      const std::vector<ComboResult> want = everyRow.Sorted(), got = kept.Sorted();
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i].index, want[i].index) << i;
+    }
   }
 }
 
