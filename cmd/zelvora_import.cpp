@@ -46,12 +46,15 @@ Each file is read whole, then every row one way, or the file is refused:
     order. 11/12/2026, 11-12-2026 and 11/12/26 are read day first or month
     first as the file settles it: a date that reads only one way, or German
     or French column names (day first) or Close/Last (month first); else
-    give --date-order. 11.12.2026 is day first. Two-digit years: 69-99 are
+    give --date-order. 11.12.2026 is day first. 20-01-02 is read year
+    first when only that reads every date, or keeps the rows in date
+    order where day or month first does not. Two-digit years: 69-99 are
     19xx, 00-68 20xx. Unix seconds and stamps ending in Z give their date in
     UTC; a stamp with a zone offset gives the date it shows.
   - Numbers: 1,234.56 or 1.234,56 as the file settles it (a mark twice, both
     marks, other than three digits after a mark); if every number such as
-    23,319 reads both ways, give --decimal.
+    23,319 reads both ways, give --decimal. Blanks and ' may separate
+    thousands (6 036,55; 1'234.50).
   - Times of day: one time on every row, or Unix times and zoned stamps on
     different dates, make a daily file; two rows of one date, or times
     that differ from day to day, are intraday: refused.

@@ -1,6 +1,7 @@
 #include "import/date_forms.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "formats/stored_dates.h"
@@ -242,50 +243,101 @@ bool DateUnder(const DateField& field, DateOrder order, int32_t& yyyymmdd) {
   return true;
 }
 
+namespace {
+
+// The orders that read `field`: day first, month first and, for a date of
+// three two-digit parts without dots (20-01-13), year first.
+std::array<bool, 3> OrdersThatRead(const DateField& field) {
+  int32_t date = 0;
+  const bool undotted = !field.dotted;
+  return {DateUnder(field, DateOrder::kDmy, date), undotted && DateUnder(field, DateOrder::kMdy, date),
+          undotted && field.form == DateField::kTwoDigitParts && DateUnder(field, DateOrder::kYmd, date)};
+}
+
+constexpr DateOrder kOrders[3] = {DateOrder::kDmy, DateOrder::kMdy, DateOrder::kYmd};
+constexpr const char* kOrderWords[3] = {"day first", "month first", "year first"};
+
+}  // namespace
+
 void DateOrderEvidence::Note(const DateField& field, std::string_view text, int line) {
   if (field.form != DateField::kYearLast && field.form != DateField::kTwoDigitParts) return;
-  int32_t date = 0;
-  const bool dmy = DateUnder(field, DateOrder::kDmy, date);
-  const bool mdy = !field.dotted && DateUnder(field, DateOrder::kMdy, date);
-  if (!dmy && !mdy) return;  // a bad date either way: its row says so
+  const std::array<bool, 3> reads = OrdersThatRead(field);
+  if (!reads[0] && !reads[1] && !reads[2]) return;  // a bad date every way: its row says so
   if (!any_) {
     any_ = true;
     firstLine_ = line;
     firstText_ = ShownField(Trim(text));
   }
-  if (!dmy && !dmyFails_) {
-    dmyFails_ = true;
-    dmyLine_ = line;
-    dmyText_ = ShownField(Trim(text));
-  }
-  if (!mdy && !mdyFails_) {
-    mdyFails_ = true;
-    mdyLine_ = line;
-    mdyText_ = ShownField(Trim(text));
+  for (int k = 0; k < 3; ++k) {
+    if (!reads[k]) {
+      if (fails_[k].line != 0) continue;
+      fails_[k].line = line;
+      fails_[k].text = ShownField(Trim(text));
+      continue;
+    }
+    int32_t date = 0;
+    DateUnder(field, kOrders[k], date);
+    if (last_[k] != 0) {
+      rising_[k] = rising_[k] && date >= last_[k];
+      falling_[k] = falling_[k] && date <= last_[k];
+    }
+    last_[k] = date;
   }
 }
 
 DateOrder DateOrderEvidence::Decide(DateOrder given, DateOrder hint) const {
   if (given != DateOrder::kUnknown) return given;
   if (!any_) return DateOrder::kMdy;  // no date whose order matters
-  if (dmyFails_ && mdyFails_) return DateOrder::kUnknown;
-  if (dmyFails_) return DateOrder::kMdy;
-  if (mdyFails_) return DateOrder::kDmy;
-  return hint;
+  bool reads[3], inOrder[3];
+  int ordered = 0;
+  for (int k = 0; k < 3; ++k) {
+    reads[k] = fails_[k].line == 0;
+    inOrder[k] = reads[k] && (rising_[k] || falling_[k]);
+    ordered += inOrder[k];
+  }
+  // Rows follow one another by date (rising or falling) under the file's
+  // order. Year first is told from day or month first so: where some order
+  // that reads every date keeps the rows in order, one that does not is not
+  // the file's (31/01/20, 03/02/20 year first would be 20 January 2031 and
+  // 20 February 2003). Day first and month first are told apart by dates
+  // alone.
+  if (reads[2] && ordered > 0) std::copy(inOrder, inOrder + 3, reads);
+  const bool dmy = reads[0], mdy = reads[1], ymd = reads[2];
+  const int orders = dmy + mdy + ymd;
+  if (orders == 1) return dmy ? DateOrder::kDmy : mdy ? DateOrder::kMdy : DateOrder::kYmd;
+  // The language of the header tells day first from month first, but not
+  // from a two-digit year first.
+  if (orders == 2 && dmy && mdy) return hint;
+  return DateOrder::kUnknown;
 }
 
 Status DateOrderEvidence::Refusal(const FileReport& file) const {
   const std::string option = "; give --date-order dmy|mdy|ymd (day, month and year in the order the file writes them)";
-  if (dmyFails_ && mdyFails_) {
-    const bool dmyFirst = mdyLine_ < dmyLine_;
-    const int firstLine = dmyFirst ? mdyLine_ : dmyLine_;
-    return Status::Failure(file.Where(firstLine) + ": the dates do not read one way: \"" + (dmyFirst ? mdyText_ : dmyText_) +
-           "\" reads only " + (dmyFirst ? "day" : "month") + " first, but \"" + (dmyFirst ? dmyText_ : mdyText_) +
-           "\" on line " + std::to_string(dmyFirst ? dmyLine_ : mdyLine_) + " only " +
-           (dmyFirst ? "month" : "day") + " first" + option);
+  std::vector<int> reading;
+  for (int k = 0; k < 3 && fails_[2].line == 0; ++k) {
+    if (fails_[k].line == 0 && (rising_[k] || falling_[k])) reading.push_back(k);
   }
-  return Status::Failure(file.Where(firstLine_) + ": every date reads both day first and month first (\"" + firstText_ +
-         "\"), and no date of the file settles which" + option);
+  if (reading.empty()) {
+    for (int k = 0; k < 3; ++k) {
+      if (fails_[k].line == 0) reading.push_back(k);
+    }
+  }
+  if (reading.size() >= 2) {
+    std::string orders = kOrderWords[reading[0]];
+    for (std::size_t i = 1; i < reading.size(); ++i) {
+      orders += (i + 1 == reading.size() ? std::string(reading.size() == 2 ? " and " : ", and ") : std::string(", ")) +
+                kOrderWords[reading[i]];
+    }
+    return Status::Failure(file.Where(firstLine_) + ": every date reads " + (reading.size() == 2 ? "both " : "") +
+                           orders + " (\"" + firstText_ + "\"), and no date of the file settles which" + option);
+  }
+  // No order reads every date: two dates that each read one way only.
+  const bool dmyFirst = fails_[1].line < fails_[0].line;
+  const Failure& early = dmyFirst ? fails_[1] : fails_[0];
+  const Failure& late = dmyFirst ? fails_[0] : fails_[1];
+  return Status::Failure(file.Where(early.line) + ": the dates do not read one way: \"" + early.text + "\" reads only " +
+                         (dmyFirst ? "day" : "month") + " first, but \"" + late.text + "\" on line " +
+                         std::to_string(late.line) + " only " + (dmyFirst ? "month" : "day") + " first" + option);
 }
 
 DateKind ParseDate(std::string_view text, int32_t& yyyymmdd, DateOrder order) {
@@ -294,12 +346,17 @@ DateKind ParseDate(std::string_view text, int32_t& yyyymmdd, DateOrder order) {
   if (order != DateOrder::kUnknown) {
     if (!DateUnder(field, order, date)) return DateKind::kBad;
   } else {
-    int32_t dmy = 0, mdy = 0;
-    const bool asDmy = DateUnder(field, DateOrder::kDmy, dmy);
-    const bool asMdy = !field.dotted && DateUnder(field, DateOrder::kMdy, mdy);
-    if (asDmy && asMdy && dmy != mdy) return DateKind::kBad;
-    if (!asDmy && !asMdy) return DateKind::kBad;
-    date = asDmy ? dmy : mdy;
+    // Read alone, a date must read one way, or every way to one date.
+    const std::array<bool, 3> reads = OrdersThatRead(field);
+    bool found = false;
+    for (int k = 0; k < 3; ++k) {
+      int32_t under = 0;
+      if (!reads[k] || !DateUnder(field, kOrders[k], under)) continue;
+      if (found && under != date) return DateKind::kBad;
+      date = under;
+      found = true;
+    }
+    if (!found) return DateKind::kBad;
   }
   yyyymmdd = date;
   return field.seconds > 0 ? DateKind::kIntraday : DateKind::kDate;

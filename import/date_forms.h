@@ -3,8 +3,9 @@
 //
 // Year first, always in that order: 2026-12-11, 2026.12.11 (MetaTrader),
 // 2026/12/11, 20261211. Year last: 11/12/2026, 11.12.2026, 11-12-2026 and
-// with a two-digit year 12/11/26, read day first or month first as the file
-// settles (see DateOrderEvidence); with dots (11.12.2026) always day first,
+// with a two-digit year 12/11/26, read day first or month first (or, for
+// three two-digit parts without dots, year first) as the file settles (see
+// DateOrderEvidence); with dots (11.12.2026) always day first,
 // as every place that writes dates so writes them. Month names: Dec 11, 2026, December 11
 // 2026, 11 Dec 2026, 11-Dec-2026, 11-Dec-26. Unix time in seconds
 // (1577975400). Any of these but Unix time may be followed by a time of day
@@ -52,18 +53,33 @@ bool DateUnder(const DateField& field, DateOrder order, int32_t& yyyymmdd);
 class DateOrderEvidence {
  public:
   void Note(const DateField& field, std::string_view text, int line);
-  // The file's order: `given` when the user gave one; else the one of day
-  // first and month first that reads every date (or `hint`, the header's
-  // language, when both do). kUnknown when both or neither do: see Why.
+  // The file's order: `given` when the user gave one; else the one order
+  // that reads every date: day first, month first or, for dates of three
+  // two-digit parts without dots (20-01-13), year first. When day first and
+  // month first both do, `hint` (the header's language); kUnknown when
+  // year first and another both do, or none does: see Refusal. When year
+  // first reads every date, orders under which the rows are not in date
+  // order (rising or falling) do not count while one is.
   DateOrder Decide(DateOrder given, DateOrder hint) const;
   // Why no order was decided, naming --date-order, in a message about
   // `file` ("FILE:LINE: ").
   Status Refusal(const FileReport& file) const;
 
  private:
-  bool dmyFails_ = false, mdyFails_ = false, any_ = false;
-  int firstLine_ = 0, dmyLine_ = 0, mdyLine_ = 0;
-  std::string firstText_, dmyText_, mdyText_;
+  // The first date that an order cannot read (line 0: it reads every one):
+  // day first, month first, year first.
+  struct Failure {
+    int line = 0;
+    std::string text;
+  };
+  Failure fails_[3];
+  // Under each order, whether the dates so far rise (or fall) row by row,
+  // and the last one.
+  bool rising_[3] = {true, true, true}, falling_[3] = {true, true, true};
+  int32_t last_[3] = {};
+  bool any_ = false;
+  int firstLine_ = 0;
+  std::string firstText_;
 };
 
 enum class DateKind { kDate, kIntraday, kBad };

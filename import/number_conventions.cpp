@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "import/csv_fields.h"
@@ -33,6 +34,12 @@ bool GroupedByThree(std::string_view s, char mark) {
 // reads. False when the marks are not where `mark` puts them.
 bool Plain(std::string_view text, DecimalMark mark, NumberKind kind, std::string& s, double& scale) {
   s.assign(Trim(text));
+  // The blanks spreadsheets and French and Swiss pages put between thousands
+  // (no-break, narrow no-break and thin spaces in UTF-8, no-break in Latin-1,
+  // an apostrophe) as one blank.
+  for (const char* blank : {"\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89", "\xA0", "'"}) {
+    for (std::size_t at; (at = s.find(blank)) != std::string::npos;) s.replace(at, std::strlen(blank), " ");
+  }
   const std::size_t dollar = s.find('$');
   if (dollar != std::string::npos && (dollar == 0 || (dollar == 1 && (s[0] == '-' || s[0] == '+')))) {
     s.erase(dollar, 1);
@@ -50,8 +57,15 @@ bool Plain(std::string_view text, DecimalMark mark, NumberKind kind, std::string
   std::string whole = s.substr(0, decimal);
   const std::string fraction = decimal == std::string::npos ? "" : s.substr(decimal + 1);
   if (fraction.find(thousands) != std::string::npos) return false;
+  const std::size_t sign = !whole.empty() && (whole[0] == '-' || whole[0] == '+') ? 1 : 0;
+  // Blanks between thousands (6 036,55) go with either mark, never beside
+  // the mark's own thousands separator.
+  if (whole.find(' ') != std::string::npos) {
+    if (whole.find(thousands) != std::string::npos) return false;
+    if (!GroupedByThree(std::string_view(whole).substr(sign), ' ')) return false;
+    std::erase(whole, ' ');
+  }
   if (whole.find(thousands) != std::string::npos) {
-    const std::size_t sign = !whole.empty() && (whole[0] == '-' || whole[0] == '+') ? 1 : 0;
     if (!GroupedByThree(std::string_view(whole).substr(sign), thousands)) return false;
     std::erase(whole, thousands);
   }

@@ -159,21 +159,15 @@ CsvOutcome ReadPriceCsv(LineSource& in, const std::string& fileName, const CsvOp
 
   if (report.Refused()) return finish();
 
-  // The file's conventions, from all of its rows.
+  // The file's conventions, from all of its rows. A file that settles
+  // neither is told both options at once.
   RowRules rules;
   rules.order = dates.Decide(options.dateOrder, header.order);
-  if (rules.order == DateOrder::kUnknown) {
-    report.Refuse(dates.Refusal(report));
-    return finish();
-  }
+  if (rules.order == DateOrder::kUnknown) report.Refuse(dates.Refusal(report));
   rules.mark = numbers.Decide(options.decimal);
-  if (rules.mark == DecimalMark::kUnknown) {
-    if (numbers.TwoWays()) {
-      report.Refuse(numbers.Refusal(report));
-      return finish();
-    }
-    rules.mark = numbers.Likelier();
-  }
+  if (rules.mark == DecimalMark::kUnknown && numbers.TwoWays()) report.Refuse(numbers.Refusal(report));
+  if (report.Refused()) return finish();
+  if (rules.mark == DecimalMark::kUnknown) rules.mark = numbers.Likelier();
   for (int c = 0; c < kColumnCount; ++c) rules.has[c] = header.index[c] >= 0;
   rules.adjusted = options.adjusted;
   rules.clamp = options.clamp;
