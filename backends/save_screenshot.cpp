@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <fstream>
+#include <sstream>
 
 #include "backends/snapshot.h"
 #include "platform/file_io.h"
@@ -17,6 +17,9 @@ namespace {
 // directory is taken to be refusing for another reason.
 constexpr int kMostInOneSecond = 100;
 
+// user-dirs.dirs holds a dozen short lines; a larger file is none, and unread.
+constexpr std::size_t kLargestUserDirs = 64u << 10;
+
 bool IsDirectory(const std::string& path) {
   struct stat info {};
   return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -27,8 +30,10 @@ bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
 // XDG_PICTURES_DIR="$HOME/Pictures" from user-dirs.dirs: an absolute path or
 // one under $HOME, as the file's format allows; "" when there is none.
 std::string PicturesDirectoryOfUserDirs(const std::string& file, const std::string& home) {
-  std::ifstream in(file);
+  const Result<std::string> text = ReadWholeFile(file, kLargestUserDirs);
+  if (!text.ok()) return "";
   const std::string key = "XDG_PICTURES_DIR=\"";
+  std::istringstream in(text.value());
   for (std::string line; std::getline(in, line);) {
     if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
     std::string value = line.substr(key.size(), line.size() - key.size() - 1);
