@@ -45,6 +45,18 @@
 // 0, and it decides every exit as the engine's does. (For Z above 100 the
 // stop keeps its exact value.)
 //
+// The stop's division. The stop slows down by RN(RN(S x Z) / 100). With
+// h = RN(1/100) and l = RN(1/100 - h), RN(h a + RN(l a)) (one product and
+// one fused multiply-add) is RN(a / 100) for every single-precision a of
+// magnitude 2^-114 or more, infinities included, and for 0: a test tries
+// every such a on each instruction set. Below 2^-114 the product l a loses
+// bits, but the stop, held at 2^-20 or more for Z up to 100, does not see
+// that: Z of 2^-90 to 100 makes a at least 2^-110, and a smaller Z takes off
+// less than 2^-96 S either way, under half a unit in the last place of S,
+// which S - q then rounds back to S. So the lanes divide only while some lane
+// has a Z above 100 (no floor there), or where the instruction set has no
+// fused multiply-add.
+//
 // Four vectors go through the days side by side to hide the latency of the
 // chain from a day's exit to the next day's position.
 #undef HWY_TARGET_INCLUDE
@@ -89,9 +101,13 @@ struct LaneInputs {
   float cost;
   bool all;    // every figure, or the summary's alone
   bool plain;  // no cost and no percent
+  bool divideStop;  // some lane's Z is above 100: the stop's division (see above)
 };
 // The least stop held for Z <= 100.
 constexpr float kStopFloor = 0x1p-20f;
+// 1/100 as the sum of two reals, the higher part first.
+constexpr float kHundredthHigh = 0x1.47ae14p-7f;
+constexpr float kHundredthLow = 0x1.eb851ep-33f;
 }  // namespace zelvora::backtest
 #endif
 
@@ -111,6 +127,12 @@ HWY_INLINE void Fall(V value, V& peak, V& largest) {
   largest = hn::Max(hn::Sub(peak, value), largest);
 }
 
+// RN(a / 100) by multiplication, for |a| >= 2^-114 (see above).
+template <class D, class V>
+HWY_INLINE V Hundredth(D d, V a) {
+  return hn::MulAdd(a, hn::Set(d, kHundredthHigh), hn::Mul(a, hn::Set(d, kHundredthLow)));
+}
+
 // figures: kFigures arrays of `count` reals one after another, in the order
 // of Figure (the summary's alone unless kAll).
 template <bool kAll, bool kPlain>
@@ -122,6 +144,7 @@ void RunLanesOf(const LaneInputs& in, float* figures) {
   const std::size_t count = in.count;
   const V zero = hn::Zero(d), one = hn::Set(d, 1.0f), hundred = hn::Set(d, 100.0f);
   const V firstBest = hn::Set(d, 0.1f), cost = hn::Set(d, in.cost);
+  constexpr bool kMultiply = HWY_NATIVE_FMA;
 
   for (std::size_t i = 0; i < count; i += U * N) {
     V position[U], entryPrice[U], maxProfit[U], stop[U], entryScale[U];
@@ -199,7 +222,9 @@ void RunLanesOf(const LaneInputs& in, float* figures) {
           Fall(equity, equityPeak[u], equityDrawdown[u]);
         }
         // 5. The stop slows down, held at its floor.
-        const V slower = hn::Sub(stop[u], hn::Div(hn::Mul(stop[u], hn::LoadU(d, in.slow + at)), hundred));
+        const V slowed = hn::Mul(stop[u], hn::LoadU(d, in.slow + at));
+        const V slower = hn::Sub(stop[u], kMultiply && !in.divideStop ? Hundredth(d, slowed)
+                                                                       : hn::Div(slowed, hundred));
         stop[u] = hn::Max(hn::LoadU(d, in.floor + at), slower);
       }
     }
@@ -230,6 +255,25 @@ void RunLanesTarget(const LaneInputs& in, float* figures) {
 
 std::size_t LaneCount() { return hn::Lanes(hn::ScalableTag<float>()); }
 
+std::uint64_t CountHundredthMisses(std::uint32_t first, std::uint32_t last) {
+  if (!HWY_NATIVE_FMA) return 0;
+  const hn::ScalableTag<float> d;
+  const hn::RebindToUnsigned<decltype(d)> du;
+  const std::size_t N = hn::Lanes(d);
+  const auto hundred = hn::Set(d, 100.0f);
+  const auto iota = hn::Iota(du, 0);
+  std::uint64_t misses = 0;
+  for (std::uint64_t bits = first; bits <= last; bits += N) {
+    const auto pattern = hn::Min(hn::Add(hn::Set(du, static_cast<std::uint32_t>(bits)), iota),
+                                 hn::Set(du, last));
+    const auto a = hn::BitCast(d, pattern);
+    const auto want = hn::BitCast(du, hn::Div(a, hundred));
+    const auto got = hn::BitCast(du, Hundredth(d, a));
+    misses += hn::CountTrue(du, hn::Ne(want, got));
+  }
+  return misses;
+}
+
 const char* TargetName() { return hwy::TargetName(HWY_TARGET); }
 
 }  // namespace HWY_NAMESPACE
@@ -241,6 +285,7 @@ namespace zelvora::backtest {
 
 HWY_EXPORT(RunLanesTarget);
 HWY_EXPORT(LaneCount);
+HWY_EXPORT(CountHundredthMisses);
 HWY_EXPORT(TargetName);
 
 PreparedDays PrepareDays(std::span<const float> closes, std::int32_t first, std::int32_t from,
@@ -339,6 +384,7 @@ void RunLanes(const PreparedDays& days, const float* x, const float* y, const fl
   in.cost = costs.cost;
   in.all = allFigures;
   in.plain = costs.cost == 0.0f && !costs.percent;
+  in.divideStop = std::any_of(z, z + count, [](float zi) { return zi > 100.0f; });
   HWY_DYNAMIC_DISPATCH(RunLanesTarget)(in, figures.data());
   const auto figure = [&](Figure f, std::size_t i) { return figures[f * padded + i]; };
   for (std::size_t i = 0; i < count; ++i) {
@@ -389,6 +435,10 @@ ComboResult RunEngine(std::span<const float> closes, std::int32_t first, std::in
 }
 
 const char* LaneTargetName() { return HWY_DYNAMIC_DISPATCH(TargetName)(); }
+
+std::uint64_t CountHundredthMisses(std::uint32_t first, std::uint32_t last) {
+  return HWY_DYNAMIC_DISPATCH(CountHundredthMisses)(first, last);
+}
 
 }  // namespace zelvora::backtest
 #endif  // HWY_ONCE

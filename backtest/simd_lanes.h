@@ -49,4 +49,10 @@ ComboResult RunEngine(std::span<const float> closes, std::int32_t first, std::in
 // The instruction set RunLanes uses on this machine, e.g. "AVX2".
 const char* LaneTargetName();
 
+// The reals whose bit patterns run from `first` to `last` for which the
+// lanes' division of the stop by 100 by multiplication differs from the
+// division, on the instruction set in use (0 where it has no fused
+// multiply-add and divides). For the test that proves it exhaustively.
+std::uint64_t CountHundredthMisses(std::uint32_t first, std::uint32_t last);
+
 }  // namespace zelvora::backtest

@@ -139,6 +139,27 @@ TEST(SimdLanes, BitIdenticalToTheEngineOnRandomGridsAndClosesOnEveryInstructionS
   hwy::SetSupportedTargetsForTest(0);
 }
 
+// The lanes slow the stop down by 1/100 by multiplication: the same real as
+// the division for every single-precision real of magnitude 2^-114 or more,
+// infinities included, tried one by one on every instruction set (about two
+// seconds in all). The lanes divide where a Z above 100 can take the stop
+// lower.
+TEST(SimdLanes, StopDividedBy100ByMultiplicationIsTheDivisionForEveryReal) {
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    EXPECT_EQ(CountHundredthMisses(0x06800000u, 0x7f800000u), 0u);  // 2^-114 to +infinity
+    EXPECT_EQ(CountHundredthMisses(0x86800000u, 0xff800000u), 0u);  // and below 0
+    EXPECT_EQ(CountHundredthMisses(0u, 0u), 0u);                    // 0
+    // Below 2^-114 it misses, and the count sees it (where there is a fused
+    // multiply-add to miss with).
+    if (std::string(hwy::TargetName(target)).rfind("AVX", 0) == 0) {
+      EXPECT_GT(CountHundredthMisses(0x00000096u, 0x067fffffu), 0u);
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 // ZELVORA_LANES_ROUNDS (default 40) and ZELVORA_LANES_SEED (default
 // 20261212) make the longer runs that docs/testing.md describes.
 int EnvOr(const char* name, int fallback) {
