@@ -75,7 +75,32 @@ bool IsMetaTraderRow(const std::vector<Field>& fields) {
   return true;
 }
 
+// A row of prices where the header should be: a date, then numbers.
+bool IsHeaderlessRow(std::string_view line) {
+  std::vector<Field> fields;
+  if (!SplitFields(line, SeparatorOf(line), fields).ok() || fields.size() < 4) return false;
+  if (ReadDateField(fields[0].text).form == DateField::kBad) return false;
+  float value = 0;
+  for (std::size_t i = 1; i < fields.size(); ++i) {
+    const std::string_view text = fields[i].text;
+    if (!IsNullField(text) && !ParseNumber(text, DecimalMark::kPoint, NumberKind::kCount, value).ok() &&
+        !ParseNumber(text, DecimalMark::kComma, NumberKind::kCount, value).ok()) {
+      return false;
+    }
+  }
+  return true;
+}
 
+// What the first line is, when no header row followed: rows without their
+// header, or what NoTableMessage says.
+std::string NoHeaderMessage(std::string_view look, const std::string& first) {
+  if (look.empty() && IsHeaderlessRow(first)) {
+    return "rows of prices without a header row; put one before them naming the columns in their order, e.g."
+           " Date,Open,High,Low,Close,Volume (the first line read: \"" +
+           ShownField(first) + "\")";
+  }
+  return NoTableMessage(look, first);
+}
 
 }  // namespace
 
@@ -98,7 +123,7 @@ Result<HeaderRow> ReadHeaderRow(NumberedLines& lines, bool needOpen, const FileR
         return At(number, error);
       }
       if (first.empty()) return At(0, "the file is empty; expected a header row naming the columns");
-      return At(firstNumber, NoTableMessage(PlainlyNoTable(first, lines.Source()), first));
+      return At(firstNumber, NoHeaderMessage(PlainlyNoTable(first, lines.Source()), first));
     }
     if (first.empty()) {
       first = line;
@@ -164,7 +189,7 @@ Result<HeaderRow> ReadHeaderRow(NumberedLines& lines, bool needOpen, const FileR
           return At(firstNumber, missing.message());
         }
       }
-      return At(firstNumber, NoTableMessage("", first));
+      return At(firstNumber, NoHeaderMessage("", first));
     }
     // One line of title may stand before the header.
     titleSeen = true;
