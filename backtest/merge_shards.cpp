@@ -302,6 +302,29 @@ int ReadRows(const ShardFile& f, const Grid& grid, const std::vector<AxisIndex>&
   return 0;
 }
 
+std::string RankingText(const RankingRule& r) {
+  std::string text = std::string("--rank-by ") + RankByName(r.by);
+  if (r.minTrades != 0) text += " --min-trades " + std::to_string(r.minTrades);
+  return text;
+}
+
+// The ranking of the merge: the shards' own, or the one its command line
+// gives (--rank-by and --min-trades, each its default when not given), as
+// one run with those options would rank. Whole CSVs hold every row's
+// figures, so any ranking can be made from them; best-rows files only the
+// one they were kept by. 0 or an exit status.
+int TakeRanking(const Options& o, std::uint64_t top, Options& merged) {
+  if (!o.rankingGiven) return 0;
+  const RankingRule asked = o.ranking;
+  if (top != 0 && (asked.by != merged.ranking.by || asked.minTrades != merged.ranking.minTrades)) {
+    return Fail(kUsageError, "these files hold each data set's best " + std::to_string(top) + " rows by " +
+                                 RankingText(merged.ranking) + "; they rank only so (" + RankingText(asked) +
+                                 " needs the shards' whole CSVs: --shard K/N --csv FILE)");
+  }
+  merged.ranking = asked;
+  return 0;
+}
+
 }  // namespace
 
 int MergeShards(const Options& o) {
@@ -323,6 +346,7 @@ int MergeShards(const Options& o) {
   }
 
   Options merged = o;
+  merged.ranking = RankingRule{};  // the shards' until TakeRanking
   std::string error;
   if (!GridOf(files.front(), merged.grid, error)) return Fail(kRefused, error);
   if (!ReadFigureOptions(files.front().header.options, merged, error)) {
@@ -338,6 +362,7 @@ int MergeShards(const Options& o) {
 
   // What the files allow.
   const std::uint64_t top = files.front().header.top;
+  if (const int status = TakeRanking(o, top, merged); status != 0) return status;
   const std::size_t keep = TableRowsPerSet(o, sets.size());
   if (top != 0 && (!o.csvPath.empty() || !o.heatmapPath.empty())) {
     return Fail(kUsageError, "these files hold each data set's best " + std::to_string(top) +

@@ -21,7 +21,7 @@ const char kUsage[] =
     "                        [--trades FILE] [--walk-forward TRAIN:TEST [--anchored]]\n"
     "                        [--threads N] [--shard K/N] [--top-csv FILE] [--progress] [--count]\n"
     "       zelvora-backtest --merge FILE... [--top K] [--csv FILE] [--heatmap FILE.png]\n"
-    "                        [--progress]\n"
+    "                        [--rank-by FIGURE] [--min-trades N] [--progress]\n"
     "\n"
     "Runs the Profitability System (the chart's P command) for every combination of\n"
     "break-out X, stop loss Y and stop slow-down Z over a range of records, exactly as\n"
@@ -63,7 +63,9 @@ const char kUsage[] =
     "  --count           print the combinations, days, estimated time and output\n"
     "                    size, and run nothing\n"
     "  --merge FILE...   put the CSVs of the shards of one sweep together: the same\n"
-    "                    table, --csv and --heatmap as one run over the whole grid\n"
+    "                    table, --csv and --heatmap as one run over the whole grid;\n"
+    "                    ranked as the shards were, or by --rank-by and --min-trades\n"
+    "                    when they are whole CSVs\n"
     "  --help, --version\n"
     "\n"
     "Exit status: 0 done, 1 a data set cannot be read, the range is empty or a file\n"
@@ -321,9 +323,9 @@ ParseResult CheckMergeOptions(const Options& o, bool sweepGiven, std::string& er
   } else if (sweepGiven || o.all || o.dataGiven) {
     error = "--merge reads the grid, the range and the data sets from the shards' files; "
             "give no --x, --y, --z, range, --data or --all";
-  } else if (FigureOptionsText(o) != "none") {
-    error = "--merge ranks and counts as the shards did (their #-line says how); give no --cost, "
-            "--percent, --rank-by or --min-trades";
+  } else if (o.cost != 0.0f || o.percent) {
+    error = "--merge counts each trade as the shards did (their #-line says how); give no --cost or "
+            "--percent";
   } else if (!o.tradesPath.empty() || o.train != 0 || o.shardGiven || !o.topCsvPath.empty() ||
              o.count) {
     error = "--merge writes the table, --csv and --heatmap; --trades, --walk-forward, --shard, "
@@ -442,6 +444,7 @@ ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) 
     const bool sweepGiven = seen.count("--x") || seen.count("--y") || seen.count("--z") ||
                             seen.count("--from") || seen.count("--to") || seen.count("--since") ||
                             seen.count("--until");
+    o.rankingGiven = seen.count("--rank-by") || seen.count("--min-trades");
     return CheckMergeOptions(o, sweepGiven, error);
   }
   error = Conflict(o, seen);

@@ -30,6 +30,7 @@ struct Options {
   float cost = 0.0f;                 // price points off every closed trade
   bool percent = false;              // trades as percentages of their entry close
   RankingRule ranking;
+  bool rankingGiven = false;         // --rank-by or --min-trades given (a merge's own ranking)
   bool count = false;                // say what the run would cost, run nothing
   unsigned threads = 0;      // 0: every core
   std::uint64_t shard = 1, shards = 1;

@@ -140,6 +140,58 @@ TEST_F(BacktestMerge, GivesTheTableCsvAndHeatMapOfOneRunByteForByte) {
   }
 }
 
+// Whole CSVs hold every row's figures: one set of shards, merged with each
+// ranking the backtest offers, gives what one run with that ranking gives,
+// ties and all; best-rows files rank only as they were kept.
+TEST_F(BacktestMerge, WholeCsvsRankAsOneRunWithTheMergesRanking) {
+  AddTies(scenario);
+  struct Sweep {
+    std::string what;
+    std::vector<std::string> args;
+    bool heatMap;
+  };
+  const std::vector<Sweep> sweeps = {
+      {"one data set", {"--data", kSamples, "USDCHF", "--from", "500", "--to", "800", "--x", "0:2:0.25", "--y",
+                        "10:90:20", "--z", "0,5"}, true},
+      {"two data sets, costs and percent", {"--data", kSamples, "MSFT", "TTRC", "--since", "2000-10-01", "--x",
+                                            "0.5:3:0.5", "--y", "50,80", "--z", "0,10", "--cost", "0.05",
+                                            "--percent"}, false},
+      {"every combination ties", {"swing", "--x", "0.5,2", "--y", "50", "--z", "0,10"}, true},
+  };
+  const std::vector<std::vector<std::string>> rankings = {
+      {"--rank-by", "total"},    {"--rank-by", "closed"},         {"--rank-by", "drawdown"},
+      {"--rank-by", "profit-factor"}, {"--min-trades", "3"},      {"--rank-by", "drawdown", "--min-trades", "2"},
+  };
+  for (const Sweep& s : sweeps) {
+    SCOPED_TRACE(s.what);
+    const std::vector<std::string> files = RunShards(s.args, 3);
+    for (const std::vector<std::string>& ranking : rankings) {
+      SCOPED_TRACE(Join(ranking));
+      std::vector<std::string> outputs = Plus({"--top", "4", "--csv", "whole.csv"}, ranking);
+      if (s.heatMap) outputs = Plus(outputs, {"--heatmap", "whole.png"});
+      const Outcome whole = Run(Plus(s.args, outputs));
+      ASSERT_EQ(whole.status, 0) << whole.err;
+      std::vector<std::string> merged = Plus({"--top", "4", "--csv", "merged.csv"}, ranking);
+      if (s.heatMap) merged = Plus(merged, {"--heatmap", "merged.png"});
+      EXPECT_EQ(Merge(files, merged).out, AsMerged(whole.out));
+      EXPECT_TRUE(scenario.ReadFile("merged.csv") == scenario.ReadFile("whole.csv"));
+      if (s.heatMap) {
+        EXPECT_TRUE(scenario.ReadFile("merged.png") == scenario.ReadFile("whole.png"));
+      }
+    }
+  }
+  // Best-rows files kept by one ranking merge by it, and refuse another.
+  const std::vector<std::string> sweep = Plus(sweeps[0].args, {"--rank-by", "closed"});
+  const std::vector<std::string> top = RunShards(sweep, 3, "top", "5");
+  EXPECT_EQ(Merge(top, {"--rank-by", "closed", "--top", "5"}).out, AsMerged(Run(Plus(sweep, {"--top", "5"})).out));
+  const Outcome other = Run(Plus(Plus({"--merge"}, top), {"--rank-by", "drawdown"}));
+  EXPECT_EQ(other.status, 2);
+  EXPECT_NE(other.err.find("these files hold each data set's best 5 rows by --rank-by closed; they rank only so"
+                           " (--rank-by drawdown needs the shards' whole CSVs: --shard K/N --csv FILE)"),
+            std::string::npos) << other.err;
+  EXPECT_EQ(other.out, "");
+}
+
 // Each shard keeps only each data set's best K; the merge of those files
 // prints the same table as one run, for K and for fewer.
 TEST_F(BacktestMerge, BestRowsOfEachShardGiveTheGlobalTop) {
@@ -240,6 +292,9 @@ TEST_F(BacktestMerge, RefusesFilesThatAreNotOneSweepAndSaysWhy) {
       {{}, {}, 2, "--merge needs the shards' CSV files"},
       {p, {"--x", "1"}, 2, "give no --x"},
       {p, {"--trades", "t.csv"}, 2, "--trades"},
+      {p, {"--cost", "0.1"}, 2, "--merge counts each trade as the shards did (their #-line says how); give no --cost"},
+      {p, {"--percent"}, 2, "give no --cost or --percent"},
+      {t, {"--min-trades", "2"}, 2, "best 4 rows by --rank-by total; they rank only so (--rank-by total --min-trades 2"},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> args = Plus(Plus({"--merge"}, c.files), c.extra);
