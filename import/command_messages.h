@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/status.h"
+
 namespace zelvora::importer {
 
 constexpr int kFailed = 1;
@@ -21,5 +23,6 @@ inline int Failed(const std::string& message) {
   Say(message);
   return kFailed;
 }
+inline int Failed(const Status& failure) { return Failed(failure.message()); }
 
 }  // namespace zelvora::importer

@@ -9,17 +9,18 @@
 namespace zelvora::importer {
 
 std::vector<std::string> CommitDataSets(const std::string& directory, const std::vector<PriceInput>& inputs) {
-  if (std::string error = EnsureDirectory(directory); !error.empty()) return {error};
+  if (Status made = EnsureDirectory(directory); !made.ok()) return {made.message()};
   // The lock file is never removed, not even from a directory this run made:
   // a run waiting for the lock holds it open, and a new lock file beside it
   // would let a third run in at once.
   DirectoryLock lock;
-  if (std::string error = LockAndRecover(directory, lock, false); !error.empty()) return {error};
-  formats::Directory listed;
-  if (std::string error = ReadDirectory(directory, listed); !error.empty()) return {error};
+  if (Status locked = LockAndRecover(directory, lock, false); !locked.ok()) return {locked.message()};
+  Result<formats::Directory> read = ReadDirectory(directory);
+  if (!read.ok()) return {read.message()};
+  formats::Directory listed = std::move(read).value();
   std::vector<std::string> clashes;
   for (const PriceInput& in : inputs) {
-    if (std::string error = CaseClash(directory, listed, in.name); !error.empty()) clashes.push_back(error);
+    if (Status clash = CaseClash(directory, listed, in.name); !clash.ok()) clashes.push_back(clash.message());
   }
   if (!clashes.empty()) return clashes;
   FileTransaction files(directory);
@@ -29,7 +30,7 @@ std::vector<std::string> CommitDataSets(const std::string& directory, const std:
     files.Stage(formats::HeaderFileName(in.name), formats::EncodeHeaderFile(in.fields));
   }
   files.Stage(formats::kDirectoryFile, formats::EncodeDirectory(listed));
-  if (std::string error = files.Commit(); !error.empty()) return {error};
+  if (Status committed = files.Commit(); !committed.ok()) return {committed.message()};
   return {};
 }
 

@@ -15,7 +15,7 @@ namespace zelvora::importer {
 int ConvertFromMbf(const std::string& directory, const std::string& name) {
   if (std::string why = CheckDataSetName(name); !why.empty()) return Usage(Shown(name) + ": " + why);
   DirectoryLock lock;
-  if (std::string error = LockAndRecover(directory, lock, false); !error.empty()) return Failed(error);
+  if (Status locked = LockAndRecover(directory, lock, false); !locked.ok()) return Failed(locked);
   const std::string hdrPath = JoinPath(directory, formats::HeaderFileName(name));
   const std::string ndxPath = JoinPath(directory, formats::RecordFileName(name));
   const Result<std::string> hdr = ReadWholeFile(hdrPath, formats::kLargestTextFile);
@@ -34,7 +34,7 @@ int ConvertFromMbf(const std::string& directory, const std::string& name) {
   }
   FileTransaction files(directory);
   files.Stage(formats::RecordFileName(name), std::move(bytes));
-  if (std::string error = files.Commit(); !error.empty()) return Failed(error);
+  if (Status committed = files.Commit(); !committed.ok()) return Failed(committed);
   std::printf("%s: converted to IEEE reals\n", ndxPath.c_str());
   return 0;
 }

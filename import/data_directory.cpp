@@ -13,76 +13,80 @@
 
 namespace zelvora::importer {
 
-std::string OpenInput(const std::string& path, File& file) {
+namespace {
+
+Status CannotOpen(const std::string& shown, int error) {
+  return Status::SystemFailure("cannot open " + shown + ": " + std::strerror(error), error);
+}
+
+}  // namespace
+
+Status OpenInput(const std::string& path, File& file) {
   if (path == "-") {
     file = File(stdin, [](std::FILE*) { return 0; });
-    return "";
+    return Status();
   }
   const std::string shown = Shown(path);
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return "cannot open " + shown + ": " + std::strerror(errno);
+  if (!f) return CannotOpen(shown, errno);
   file = File(f, &std::fclose);
   struct stat st;
-  if (::fstat(::fileno(f), &st) != 0) return "cannot open " + shown + ": " + std::strerror(errno);
-  if (S_ISDIR(st.st_mode)) return shown + " is a directory; give a CSV file";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return shown + " is a device; give a CSV file";
-  return "";
+  if (::fstat(::fileno(f), &st) != 0) return CannotOpen(shown, errno);
+  if (S_ISDIR(st.st_mode)) return Status::Failure(shown + " is a directory; give a CSV file");
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return Status::Failure(shown + " is a device; give a CSV file");
+  return Status();
 }
 
-std::string EnsureDirectory(const std::string& directory) {
-
+Status EnsureDirectory(const std::string& directory) {
   struct stat st;
   if (::stat(directory.c_str(), &st) == 0) {
-    return S_ISDIR(st.st_mode) ? "" : directory + ": not a directory";
+    return S_ISDIR(st.st_mode) ? Status() : Status::Failure(directory + ": not a directory");
   }
-  if (errno != ENOENT) return directory + ": " + std::strerror(errno);
+  if (errno != ENOENT) return Status::SystemFailure(directory + ": " + std::strerror(errno), errno);
   if (::mkdir(directory.c_str(), 0777) != 0) {
-    if (errno == EEXIST && ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "";  // made by another run
-    return "cannot create the directory " + directory + ": " + std::strerror(errno);
+    const int error = errno;
+    if (error == EEXIST && ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Status();  // made by another run
+    return Status::SystemFailure("cannot create the directory " + directory + ": " + std::strerror(error), error);
   }
-
-  return "";
+  return Status();
 }
 
-std::string LockAndRecover(const std::string& directory, DirectoryLock& lock, bool readOnly) {
-  if (std::string error = lock.Take(directory, readOnly); !error.empty()) return error;
-  std::string said;
-  if (std::string error = RecoverInterruptedChange(directory, said); !error.empty()) return error;
-  if (!said.empty()) Say(said);
-  return "";
+Status LockAndRecover(const std::string& directory, DirectoryLock& lock, bool readOnly) {
+  if (Status locked = lock.Take(directory, readOnly); !locked.ok()) return locked;
+  const Result<std::string> said = RecoverInterruptedChange(directory);
+  if (!said.ok()) return said.status();
+  if (!said.value().empty()) Say(said.value());
+  return Status();
 }
 
-std::string FinishInterruptedChange(const std::string& directory) {
+Status FinishInterruptedChange(const std::string& directory) {
   struct stat st;
-  if (::stat(directory.c_str(), &st) != 0 && errno == ENOENT) return "";
+  if (::stat(directory.c_str(), &st) != 0 && errno == ENOENT) return Status();
   // As --list reads: where no lock file is, no change was ever made.
   DirectoryLock lock;
   return LockAndRecover(directory, lock, true);
 }
 
-std::string ReadDirectory(const std::string& directory, formats::Directory& out) {
+Result<formats::Directory> ReadDirectory(const std::string& directory) {
   const std::string path = JoinPath(directory, formats::kDirectoryFile);
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return "";
+  if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return formats::Directory();
   const Result<std::string> text = ReadWholeFile(path, formats::kLargestTextFile);
-  if (!text.ok()) return text.message();
-  Result<formats::Directory> parsed = formats::ParseDirectory(text.value(), path);  // the items after the names kept as they are
-  if (!parsed.ok()) return parsed.message();
-  out = std::move(parsed).value();
-  return "";
+  if (!text.ok()) return text.status();
+  return formats::ParseDirectory(text.value(), path);  // the items after the names kept as they are
 }
 
-std::string CaseClash(const std::string& directory, const formats::Directory& listed, const std::string& name) {
+Status CaseClash(const std::string& directory, const formats::Directory& listed, const std::string& name) {
   const std::string lower = Lower(name);
   for (const std::string& other : listed.names) {
     if (other != name && Lower(other) == lower) {
-      return "the name " + name + " differs only in case from the listed data set " + Shown(other) +
-             "; on a case-insensitive disk they are the same files. Give another name, or --name " +
-             Shown(other) + " to replace that data set";
+      return Status::Failure("the name " + name + " differs only in case from the listed data set " + Shown(other) +
+                             "; on a case-insensitive disk they are the same files. Give another name, or --name " +
+                             Shown(other) + " to replace that data set");
     }
   }
   DIR* dir = ::opendir(directory.c_str());
-  if (!dir) return "";
+  if (!dir) return Status();
   std::string clash;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string file = entry->d_name;
@@ -92,10 +96,10 @@ std::string CaseClash(const std::string& directory, const formats::Directory& li
   }
   ::closedir(dir);
   if (!clash.empty()) {
-    return "the name " + name + " differs only in case from the file " + Shown(clash) + " in " + directory +
-           "; on a case-insensitive disk they are the same file. Give another name";
+    return Status::Failure("the name " + name + " differs only in case from the file " + Shown(clash) + " in " +
+                           directory + "; on a case-insensitive disk they are the same file. Give another name");
   }
-  return "";
+  return Status();
 }
 
 }  // namespace zelvora::importer

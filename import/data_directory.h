@@ -10,33 +10,34 @@
 
 #include "import/data_set_files.h"
 #include "import/file_transaction.h"
+#include "platform/status.h"
 
 namespace zelvora::importer {
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 // Opens a CSV file (or standard input for "-"); refuses directories and
-// devices. Returns "" or the message.
-std::string OpenInput(const std::string& path, File& file);
+// devices.
+Status OpenInput(const std::string& path, File& file);
 
 // Finishes an interrupted change of `directory`, if it exists, before a
-// command reads its input: under the lock, which it then lets go. Returns ""
-// or why the directory could not be put right.
-std::string FinishInterruptedChange(const std::string& directory);
+// command reads its input: under the lock, which it then lets go. Fails with
+// why the directory could not be put right.
+Status FinishInterruptedChange(const std::string& directory);
 
 // A directory that does not exist yet is made (its parent must exist).
-std::string EnsureDirectory(const std::string& directory);
+Status EnsureDirectory(const std::string& directory);
 
 // Takes the lock of `directory` and puts right an interrupted change, saying
 // which it did.
-std::string LockAndRecover(const std::string& directory, DirectoryLock& lock, bool readOnly);
+Status LockAndRecover(const std::string& directory, DirectoryLock& lock, bool readOnly);
 
 // The listed data sets of `directory`, from its BASENAME (none when there is
 // no BASENAME).
-std::string ReadDirectory(const std::string& directory, formats::Directory& out);
+Result<formats::Directory> ReadDirectory(const std::string& directory);
 
 // Refuses a name that differs only in case from a listed data set or from
 // the files in the directory: on a case-insensitive disk they are one.
-std::string CaseClash(const std::string& directory, const formats::Directory& listed, const std::string& name);
+Status CaseClash(const std::string& directory, const formats::Directory& listed, const std::string& name);
 
 }  // namespace zelvora::importer

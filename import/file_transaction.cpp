@@ -20,7 +20,11 @@
 namespace zelvora::importer {
 namespace {
 
-std::string ErrnoText() { return std::strerror(errno); }
+// A failed system call: `what` names the file and the act; the reason follows.
+Status SystemCallFailed(const std::string& what) {
+  const int error = errno;
+  return Status::SystemFailure(what + ": " + std::strerror(error), error);
+}
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -43,10 +47,10 @@ bool DiskFullNow() {
 
 // A new file at `path` holding `bytes`, synced, with permission bits `mode`
 // when one is given: the file module's, after the full-disk hook.
-std::string WriteNewFileOf(const std::string& path, const std::string& bytes, std::optional<mode_t> mode) {
+Status WriteNewFileOf(const std::string& path, const std::string& bytes, std::optional<mode_t> mode) {
   ::unlink(path.c_str());  // a leftover of a run that the lock now excludes
-  if (DiskFullNow()) return path + ": cannot write: " + std::strerror(ENOSPC);
-  return WriteNewFile(path, bytes, mode).message();
+  if (DiskFullNow()) return Status::SystemFailure(path + ": cannot write: " + std::strerror(ENOSPC), ENOSPC);
+  return WriteNewFile(path, bytes, mode);
 }
 
 // Renames and removals made durable where the file system can. A failed
@@ -69,15 +73,15 @@ std::string NamesOf(const std::vector<std::string>& names) {
   return text;
 }
 
-// The files a journal or intent names; "" or why they cannot be had.
-std::string ChangedFilesOf(const std::string& directory, const std::vector<std::string>& names,
-                           std::vector<ChangedFile>& files) {
+// The files a journal or intent names, or why they cannot be had.
+Result<std::vector<ChangedFile>> ChangedFilesOf(const std::string& directory, const std::vector<std::string>& names) {
+  std::vector<ChangedFile> files;
   for (const std::string& name : names) {
     Result<ChangedFile> file = ChangedFileOf(directory, name);
-    if (!file.ok()) return file.message();
+    if (!file.ok()) return file.status();
     files.push_back(std::move(file).value());
   }
-  return "";
+  return files;
 }
 
 }  // namespace
@@ -86,7 +90,7 @@ DirectoryLock::~DirectoryLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::string DirectoryLock::Take(const std::string& directory, bool readOnly) {
+Status DirectoryLock::Take(const std::string& directory, bool readOnly) {
   path_ = JoinPath(directory, kLockFile);
   // Reading makes no lock file: where none is, no change was ever made, so
   // none is to be put right, and installed samples stay as installed.
@@ -98,80 +102,93 @@ std::string DirectoryLock::Take(const std::string& directory, bool readOnly) {
   }
   // Reading needs no lock where none can be had: nobody can write there either
   // (or the directory is missing, which the reading then reports).
-  if (fd_ < 0 && readOnly) return "";
+  if (fd_ < 0 && readOnly) return Status();
   if (fd_ < 0 && errno == ELOOP) {
-    return path_ + ": the lock file is a symbolic link, which zelvora-import does not follow; remove it";
+    return Status::Failure(path_ + ": the lock file is a symbolic link, which zelvora-import does not follow; remove it");
   }
-  if (fd_ < 0) return path_ + ": cannot open the lock file, so nothing can be changed in " + directory + ": " + ErrnoText();
-  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return "";
-  if (errno != EWOULDBLOCK) return path_ + ": cannot lock: " + ErrnoText();
+  if (fd_ < 0) return SystemCallFailed(path_ + ": cannot open the lock file, so nothing can be changed in " + directory);
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return Status();
+  if (errno != EWOULDBLOCK) return SystemCallFailed(path_ + ": cannot lock");
   std::fprintf(stderr, "zelvora-import: waiting for another zelvora-import to finish with %s\n",
                directory.c_str());
   while (::flock(fd_, LOCK_EX) != 0) {
-    if (errno != EINTR) return path_ + ": cannot lock: " + ErrnoText();
+    if (errno != EINTR) return SystemCallFailed(path_ + ": cannot lock");
   }
-  return "";
+  return Status();
 }
 
-std::string RecoverInterruptedChange(const std::string& directory, std::string& said) {
-  said.clear();
+namespace {
+
+// A journal was written: the commit happened, so the renames it names are
+// finished. Gives what was done.
+Result<std::string> RollForward(const std::string& directory, const std::string& journal, const std::string& text) {
+  Result<std::vector<std::string>> names = DecodeChangeNames(text, journal);
+  if (!names.ok()) {
+    return Status::Failure(names.message() +
+                           "; it is left in place. The data sets it names may be half changed: remove it and"
+                           " import them again");
+  }
+  const Result<std::vector<ChangedFile>> files = ChangedFilesOf(directory, names.value());
+  if (!files.ok()) {
+    return Status::Failure(files.message() + "; an interrupted import waits to be finished here (" + journal + ")");
+  }
+  std::set<std::string> directories = {directory};
+  for (const ChangedFile& file : files.value()) {
+    if (Exists(file.newFile) && ::rename(file.newFile.c_str(), file.target.c_str()) != 0) {
+      return SystemCallFailed(file.target + ": cannot finish an interrupted import");
+    }
+    directories.insert(DirectoryOf(file.target));
+  }
+  for (const std::string& d : directories) Sync(d);
+  if (::unlink(journal.c_str()) != 0) return SystemCallFailed(journal + ": cannot remove");
+  Sync(directory);
+  return "finished an interrupted import (rolled forward): " + NamesOf(names.value()) + " now hold the new data";
+}
+
+// An intent was written but no journal: the change never committed, so the
+// new files it names are removed. Gives the names of the data sets.
+Result<std::vector<std::string>> RollBackIntent(const std::string& directory, const std::string& intent,
+                                                const std::string& text) {
+  Result<std::vector<std::string>> names = DecodeChangeNames(text, intent);
+  if (!names.ok()) {
+    return Status::Failure(names.message() + "; it is left in place: remove it and any file named *" + kNewSuffix +
+                           " beside the data sets");
+  }
+  const Result<std::vector<ChangedFile>> files = ChangedFilesOf(directory, names.value());
+  if (!files.ok()) {
+    return Status::Failure(files.message() + "; an interrupted import waits to be rolled back here (" + intent + ")");
+  }
+  for (const ChangedFile& file : files.value()) {
+    if (::unlink(file.newFile.c_str()) != 0 && errno != ENOENT) return SystemCallFailed(file.newFile + ": cannot remove");
+  }
+  if (::unlink(intent.c_str()) != 0) return SystemCallFailed(intent + ": cannot remove");
+  return names;
+}
+
+}  // namespace
+
+Result<std::string> RecoverInterruptedChange(const std::string& directory) {
   const std::string journal = JoinPath(directory, kJournalFile);
   const std::string intent = JoinPath(directory, kIntentFile);
   const std::string intentTemp = intent + kNewSuffix;
   std::string text;
-  std::vector<ChangedFile> files;
-  if (ReadSmallFile(journal, text)) {
-    Result<std::vector<std::string>> names = DecodeChangeNames(text, journal);
-    if (!names.ok()) {
-      return names.message() + "; it is left in place. The data sets it names may be half changed: remove it and"
-                               " import them again";
-    }
-    if (std::string error = ChangedFilesOf(directory, names.value(), files); !error.empty()) {
-      return error + "; an interrupted import waits to be finished here (" + journal + ")";
-    }
-    std::set<std::string> directories = {directory};
-    for (const ChangedFile& file : files) {
-      if (Exists(file.newFile) && ::rename(file.newFile.c_str(), file.target.c_str()) != 0) {
-        return file.target + ": cannot finish an interrupted import: " + ErrnoText();
-      }
-      directories.insert(DirectoryOf(file.target));
-    }
-    for (const std::string& d : directories) Sync(d);
-    if (::unlink(journal.c_str()) != 0) return journal + ": cannot remove: " + ErrnoText();
-    Sync(directory);
-    said = "finished an interrupted import (rolled forward): " + NamesOf(names.value()) + " now hold the new data";
-    return "";
-  }
+  if (ReadSmallFile(journal, text)) return RollForward(directory, journal, text);
   bool rolledBack = false;
   std::vector<std::string> rolled;
   if (ReadSmallFile(intent, text)) {
-    Result<std::vector<std::string>> names = DecodeChangeNames(text, intent);
-    if (!names.ok()) {
-      return names.message() + "; it is left in place: remove it and any file named *" + kNewSuffix +
-             " beside the data sets";
-    }
-    if (std::string error = ChangedFilesOf(directory, names.value(), files); !error.empty()) {
-      return error + "; an interrupted import waits to be rolled back here (" + intent + ")";
-    }
-    for (const ChangedFile& file : files) {
-      if (::unlink(file.newFile.c_str()) != 0 && errno != ENOENT) {
-        return file.newFile + ": cannot remove: " + ErrnoText();
-      }
-    }
-    if (::unlink(intent.c_str()) != 0) return intent + ": cannot remove: " + ErrnoText();
-    rolled = names.value();
+    Result<std::vector<std::string>> names = RollBackIntent(directory, intent, text);
+    if (!names.ok()) return names.status();
+    rolled = std::move(names).value();
     rolledBack = true;
   }
   if (Exists(intentTemp)) {
-    if (::unlink(intentTemp.c_str()) != 0) return intentTemp + ": cannot remove: " + ErrnoText();
+    if (::unlink(intentTemp.c_str()) != 0) return SystemCallFailed(intentTemp + ": cannot remove");
     rolledBack = true;
   }
-  if (rolledBack) {
-    Sync(directory);
-    said = "rolled back an interrupted import: " +
-           (rolled.empty() ? std::string("nothing of it had been written") : NamesOf(rolled) + " are as they were");
-  }
-  return "";
+  if (!rolledBack) return std::string();
+  Sync(directory);
+  return "rolled back an interrupted import: " +
+         (rolled.empty() ? std::string("nothing of it had been written") : NamesOf(rolled) + " are as they were");
 }
 
 FileTransaction::FileTransaction(std::string directory) : directory_(std::move(directory)) {
@@ -181,7 +198,7 @@ FileTransaction::FileTransaction(std::string directory) : directory_(std::move(d
 }
 
 FileTransaction::~FileTransaction() {
-  if (intentWritten_) RollBack("");
+  if (intentWritten_) (void)RollBack(Status());
 }
 
 std::string FileTransaction::PathOf(const std::string& name) const { return JoinPath(directory_, name); }
@@ -193,7 +210,7 @@ void FileTransaction::Stage(const std::string& name, std::string bytes) {
   entries_.push_back(std::move(e));
 }
 
-std::string FileTransaction::RollBack(const std::string& error) {
+Status FileTransaction::RollBack(Status failure) {
   for (Entry& e : entries_) {
     if (e.tempWritten) ::unlink(e.file.newFile.c_str());
     e.tempWritten = false;
@@ -202,10 +219,10 @@ std::string FileTransaction::RollBack(const std::string& error) {
   ::unlink((PathOf(kIntentFile) + kNewSuffix).c_str());
   intentWritten_ = false;
   Sync(directory_);
-  return error;
+  return failure;
 }
 
-std::string FileTransaction::Commit() {
+Status FileTransaction::Commit() {
   // A target must be a regular file or absent, and a link must lead to one:
   // a rename over anything else would fail after the commit, and a rename
   // over a link that loops would replace the link.
@@ -213,19 +230,19 @@ std::string FileTransaction::Commit() {
   std::vector<std::string> names;
   for (Entry& e : entries_) {
     Result<ChangedFile> file = ChangedFileOf(directory_, e.name);
-    if (!file.ok()) return file.message();
+    if (!file.ok()) return file.status();
     e.file = std::move(file).value();
     directories.insert(DirectoryOf(e.file.target));
     names.push_back(e.name);
   }
   // 1. The intent names every new file before any is written.
   const std::string intent = PathOf(kIntentFile);
-  if (std::string error = WriteNewFileOf(intent + kNewSuffix, EncodeChangeNames(names), std::nullopt); !error.empty()) {
-    return RollBack(error);
+  if (Status written = WriteNewFileOf(intent + kNewSuffix, EncodeChangeNames(names), std::nullopt); !written.ok()) {
+    return RollBack(written);
   }
   Step();
   if (::rename((intent + kNewSuffix).c_str(), intent.c_str()) != 0) {
-    return RollBack(intent + ": cannot write: " + ErrnoText());
+    return RollBack(SystemCallFailed(intent + ": cannot write"));
   }
   intentWritten_ = true;
   Sync(directory_);
@@ -235,16 +252,14 @@ std::string FileTransaction::Commit() {
     struct stat st {};
     const bool replacing = ::stat(e.file.target.c_str(), &st) == 0;
     const std::optional<mode_t> mode = replacing ? std::optional<mode_t>(st.st_mode & 07777) : std::nullopt;
-    if (std::string error = WriteNewFileOf(e.file.newFile, e.bytes, mode); !error.empty()) {
-      return RollBack(error);
-    }
+    if (Status written = WriteNewFileOf(e.file.newFile, e.bytes, mode); !written.ok()) return RollBack(written);
     e.tempWritten = true;
     Step();
   }
   for (const std::string& d : directories) Sync(d);
   // 3. The commit: from here on the next run rolls forward.
   if (::rename(intent.c_str(), PathOf(kJournalFile).c_str()) != 0) {
-    return RollBack(intent + ": cannot commit: " + ErrnoText());
+    return RollBack(SystemCallFailed(intent + ": cannot commit"));
   }
   intentWritten_ = false;
   Sync(directory_);
@@ -252,8 +267,9 @@ std::string FileTransaction::Commit() {
   // 4. The renames over the targets.
   for (Entry& e : entries_) {
     if (::rename(e.file.newFile.c_str(), e.file.target.c_str()) != 0) {
-      return e.file.target + ": cannot replace: " + ErrnoText() +
-             "; the import is committed, and the next run of zelvora-import finishes it";
+      const Status failed = SystemCallFailed(e.file.target + ": cannot replace");
+      return Status::SystemFailure(failed.message() + "; the import is committed, and the next run of zelvora-import finishes it",
+                                   failed.systemError());
     }
     e.tempWritten = false;
     Step();
@@ -263,7 +279,7 @@ std::string FileTransaction::Commit() {
   ::unlink(PathOf(kJournalFile).c_str());
   Sync(directory_);
   Step();
-  return "";
+  return Status();
 }
 
 }  // namespace zelvora::importer

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/directory_change.h"
+#include "platform/status.h"
 
 namespace zelvora::importer {
 
@@ -42,20 +43,20 @@ class DirectoryLock {
 
   // Takes the lock of `directory`, which must exist, creating the lock file
   // when it is missing. When another process holds it, says on stderr that it
-  // waits, then waits. Returns "" or why the lock could not be had. With
+  // waits, then waits. Fails with why the lock could not be had. With
   // `readOnly` (--list, --dates) no lock file is made: a directory without
   // one, or whose lock file cannot be opened, is read without the lock.
-  std::string Take(const std::string& directory, bool readOnly);
+  Status Take(const std::string& directory, bool readOnly);
 
  private:
   int fd_ = -1;
   std::string path_;
 };
 
-// Rolls an interrupted change of `directory` back or forward. `said` tells
-// which, for the user, or stays "" when there was none; returns "" or why the
-// directory could not be put right.
-std::string RecoverInterruptedChange(const std::string& directory, std::string& said);
+// Rolls an interrupted change of `directory` back or forward. Gives what it
+// did, for the user ("" when there was nothing to do), or why the directory
+// could not be put right.
+Result<std::string> RecoverInterruptedChange(const std::string& directory);
 
 class FileTransaction {
  public:
@@ -70,9 +71,9 @@ class FileTransaction {
   // Files `name` (in the directory) to be replaced by `bytes`.
   void Stage(const std::string& name, std::string bytes);
 
-  // Writes and commits, with the lock held by the caller. Returns "" or the
-  // error, naming the file; on an error before the commit nothing changed.
-  std::string Commit();
+  // Writes and commits, with the lock held by the caller. A failure names the
+  // file; on a failure before the commit nothing changed.
+  Status Commit();
 
  private:
   struct Entry {
@@ -80,7 +81,7 @@ class FileTransaction {
     ChangedFile file;  // the file replaced, links followed, and its new file
     bool tempWritten = false;
   };
-  std::string RollBack(const std::string& error);
+  Status RollBack(Status failure);
 
   std::string directory_;
   std::vector<Entry> entries_;

@@ -32,7 +32,7 @@ std::string NamingUsage(const ImportOptions& options) {
 
 int ImportPriceFiles(const ImportOptions& options) {
   if (std::string usage = NamingUsage(options); !usage.empty()) return Usage(usage);
-  if (std::string error = FinishInterruptedChange(options.directory); !error.empty()) return Failed(error);
+  if (Status finished = FinishInterruptedChange(options.directory); !finished.ok()) return Failed(finished);
   std::vector<std::string> problems;
   std::vector<PriceInput> inputs = NamePriceFiles(options, problems);
   for (const std::string& problem : problems) Say(problem);

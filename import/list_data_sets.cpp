@@ -13,7 +13,7 @@
 namespace zelvora::importer {
 int ListDataSets(const std::string& directory) {
   DirectoryLock lock;
-  if (std::string error = LockAndRecover(directory, lock, true); !error.empty()) return Failed(error);
+  if (Status locked = LockAndRecover(directory, lock, true); !locked.ok()) return Failed(locked);
   formats::DataSetNames listed = formats::ReadDataSetNames(directory);
   if (!listed.error.empty()) return Failed(listed.error);
   size_t width = 4;
@@ -56,7 +56,7 @@ int ListDataSets(const std::string& directory) {
 
 int ListDates(const std::string& directory, const std::string& name) {
   DirectoryLock lock;
-  if (std::string error = LockAndRecover(directory, lock, true); !error.empty()) return Failed(error);
+  if (Status locked = LockAndRecover(directory, lock, true); !locked.ok()) return Failed(locked);
   if (std::string why = CheckDataSetName(name); !why.empty()) return Usage(Shown(name) + ": " + why);
   const formats::DataSetOutcome got = formats::ReadDataSet(directory, name);
   for (const formats::DataRecord& r : got.set.records) {

@@ -11,8 +11,8 @@ bool ReadPriceFiles(std::vector<PriceInput>& inputs, const ImportOptions& option
   bool refused = false;
   for (PriceInput& in : inputs) {
     File file(nullptr, &std::fclose);
-    if (std::string error = OpenInput(in.path, file); !error.empty()) {
-      Say(error);
+    if (Status opened = OpenInput(in.path, file); !opened.ok()) {
+      Say(opened.message());
       refused = true;
       continue;
     }

@@ -128,10 +128,11 @@ int UpdateLocked(const ImportOptions& options, const PriceInput& in) {
   const std::string& directory = options.directory;
   const std::string& name = options.update;
   DirectoryLock lock;
-  if (std::string error = LockAndRecover(directory, lock, false); !error.empty()) return Failed(error);
-  formats::Directory listed;
-  if (std::string error = ReadDirectory(directory, listed); !error.empty()) return Failed(error);
-  if (std::find(listed.names.begin(), listed.names.end(), name) == listed.names.end()) {
+  if (Status locked = LockAndRecover(directory, lock, false); !locked.ok()) return Failed(locked);
+  const Result<formats::Directory> listed = ReadDirectory(directory);
+  if (!listed.ok()) return Failed(listed.status());
+  const std::vector<std::string>& names = listed.value().names;
+  if (std::find(names.begin(), names.end(), name) == names.end()) {
     return Failed(formats::PathIn(directory, formats::kDirectoryFile) + " lists no data set " + name +
                   "; import " + in.Shown() + " without --update to make one");
   }
@@ -161,7 +162,7 @@ int UpdateLocked(const ImportOptions& options, const PriceInput& in) {
   if (!grown.ok()) return Failed(grown.message());
   FileTransaction files(directory);
   files.Stage(formats::RecordFileName(name), std::move(grown).value());
-  if (std::string error = files.Commit(); !error.empty()) return Failed(error);
+  if (Status committed = files.Commit(); !committed.ok()) return Failed(committed);
   const std::int32_t first = got.set.records.back().number + 1;
   const std::int32_t end = first + static_cast<std::int32_t>(update.added.size()) - 1;
   std::printf("%s: %s added, %s to %s (records %d to %d), in %s; %s of the file agreed with the data set\n",
@@ -178,7 +179,7 @@ int UpdateDataSet(const ImportOptions& options) {
   if (std::string why = CheckDataSetName(options.update); !why.empty()) {
     return Usage("--update " + Shown(options.update) + ": " + why);
   }
-  if (std::string error = FinishInterruptedChange(options.directory); !error.empty()) return Failed(error);
+  if (Status finished = FinishInterruptedChange(options.directory); !finished.ok()) return Failed(finished);
   std::vector<PriceInput> inputs(1);
   inputs[0].path = options.files.front();
   inputs[0].name = options.update;
