@@ -39,24 +39,36 @@ struct Rgb {
 constexpr Rgb kBackground{0, 0, 0};
 constexpr Rgb kText{0xAA, 0xAA, 0xAA};
 constexpr Rgb kTitle{0xFF, 0xFF, 0xFF};
-constexpr Rgb kBest{0xFF, 0xFF, 0x55};
+constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kEmpty{0x18, 0x18, 0x18};
-constexpr Rgb kNotANumber{0x55, 0x55, 0xFF};
-constexpr Rgb kMiddle{0x30, 0x30, 0x30};
-constexpr Rgb kLoss{0xFF, 0x40, 0x40};
-constexpr Rgb kGain{0x40, 0xFF, 0x60};
+constexpr Rgb kNotANumber{0x80, 0x80, 0x80};
+
+Rgb ToRgb(HeatMapColour c) { return {c.r, c.g, c.b}; }
 
 std::uint8_t Mix(std::uint8_t a, std::uint8_t b, double t) {
   return static_cast<std::uint8_t>(std::lround(a + (b - a) * t));
 }
 
-// -1 full loss colour, 0 grey, 1 full gain colour.
-Rgb Shade(double t) {
-  t = std::clamp(t, -1.0, 1.0);
-  const Rgb end = t < 0 ? kLoss : kGain;
-  const double s = std::sqrt(std::fabs(t));  // small figures still show their sign
-  return {Mix(kMiddle.r, end.r, s), Mix(kMiddle.g, end.g, s), Mix(kMiddle.b, end.b, s)};
+// The colour at t in 0..1 along evenly spaced anchors.
+template <std::size_t N>
+HeatMapColour Along(const HeatMapColour (&anchors)[N], double t) {
+  const double at = std::clamp(t, 0.0, 1.0) * (N - 1);
+  const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(at), N - 2);
+  const double f = at - static_cast<double>(k);
+  const HeatMapColour &a = anchors[k], &b = anchors[k + 1];
+  return {Mix(a.r, b.r, f), Mix(a.g, b.g, f), Mix(a.b, b.b, f)};
 }
+
+// A diverging orange-grey-purple scale and a dark blue-green-yellow one:
+// both keep their order of lightness, and their ends apart, for readers
+// without red or green cones.
+constexpr HeatMapColour kLosses[] = {{0xF7, 0xF7, 0xF7}, {0xFD, 0xB8, 0x63}, {0xE6, 0x61, 0x01}};
+constexpr HeatMapColour kGains[] = {{0xF7, 0xF7, 0xF7}, {0xB2, 0xAB, 0xD2}, {0x5E, 0x3C, 0x99}};
+constexpr HeatMapColour kThirds[] = {{0x44, 0x01, 0x54}, {0x3B, 0x52, 0x8B}, {0x21, 0x91, 0x8C},
+                                     {0x5E, 0xC9, 0x62}, {0xFD, 0xE7, 0x25}};
+
+// Black text on light cells, white on dark ones.
+Rgb TextOn(Rgb c) { return 299 * c.r + 587 * c.g + 114 * c.b > 128000 ? kBlack : kTitle; }
 
 class Canvas {
  public:
@@ -139,6 +151,16 @@ bool SavePng(const Canvas& canvas, OutputFile& file, std::string& error) {
 
 }  // namespace
 
+HeatMapColour FigureColour(double t) {
+  t = std::clamp(t, -1.0, 1.0);
+  const double s = std::sqrt(std::fabs(t));  // small figures still show their sign
+  return t < 0 ? Along(kLosses, s) : Along(kGains, s);
+}
+
+HeatMapColour ThirdColour(std::size_t k, std::size_t n) {
+  return Along(kThirds, n < 2 ? 0.0 : static_cast<double>(k) / static_cast<double>(n - 1));
+}
+
 HeatMap::HeatMap(const Grid& grid, int axisA, int axisB, RankingRule rule)
     : grid_(grid), axisA_(axisA), axisB_(axisB), rule_(rule), countA_(Axis(grid, axisA).size()),
       countB_(Axis(grid, axisB).size()), cells_(countA_ * countB_), filled_(countA_ * countB_) {}
@@ -158,106 +180,251 @@ const ComboResult* HeatMap::Cell(std::size_t a, std::size_t b) const {
   return filled_[at] ? &cells_[at] : nullptr;
 }
 
-bool HeatMap::WritePng(OutputFile& file, const std::string& title, std::string& error) const {
-  const std::vector<float>& valuesA = Axis(grid_, axisA_);
-  const std::vector<float>& valuesB = Axis(grid_, axisB_);
-  const int na = static_cast<int>(countA_), nb = static_cast<int>(countB_);
-  const int cellW = std::clamp(720 / na, 1, 48);
-  const int cellH = std::clamp(432 / nb, 1, 32);
+namespace {
 
-  // The best cell and the scale of the colours.
-  const ComboResult* best = nullptr;
-  std::size_t bestA = 0, bestB = 0;
+// The best cell and the largest magnitude of a figure, which sets the scale.
+struct BestCell {
+  const ComboResult* result = nullptr;
+  std::size_t a = 0, b = 0;
+  double scale = 1.0;
+};
+
+BestCell FindBest(const HeatMap& map, std::size_t na, std::size_t nb) {
+  BestCell best;
   double scale = 0.0;
-  for (std::size_t b = 0; b < countB_; ++b) {
-    for (std::size_t a = 0; a < countA_; ++a) {
-      const ComboResult* c = Cell(a, b);
+  for (std::size_t b = 0; b < nb; ++b) {
+    for (std::size_t a = 0; a < na; ++a) {
+      const ComboResult* c = map.Cell(a, b);
       if (c == nullptr) continue;
-      if (best == nullptr || rule_.Before(*c, *best)) {
-        best = c;
-        bestA = a;
-        bestB = b;
-      }
+      if (best.result == nullptr || map.rule().Before(*c, *best.result)) best = {c, a, b, 1.0};
       if (std::isfinite(c->Ranking())) scale = std::max(scale, std::fabs(double{c->Ranking()}));
     }
   }
-  if (scale == 0.0) scale = 1.0;
+  best.scale = scale == 0.0 ? 1.0 : scale;
+  return best;
+}
 
+// Where everything goes. Cells grow to fill a plot of at least 120 x 160
+// pixels (a single value of an axis included) and shrink to a pixel for 720
+// values; each legend sits clear of the axis titles and the texts above.
+struct Layout {
+  int na = 0, nb = 0;
+  int cellW = 0, cellH = 0;
+  int plotX = 0, plotY = 16 * 6 + 8, plotW = 0, plotH = 0;
+  int legendX = 0;
+  int thirdX = -1, thirdLegendX = -1;  // the map of the third parameter, when it varies
+  int width = 0, height = 0;
+};
+
+constexpr int kLegendTextChars = 10;
+
+Layout LayOut(const HeatMap& map, std::size_t na, std::size_t nb, const std::vector<std::string>& texts) {
+  Layout l;
+  l.na = static_cast<int>(na);
+  l.nb = static_cast<int>(nb);
+  l.cellW = std::clamp(720 / l.na, 1, 48);
+  l.cellW = std::max(l.cellW, std::min(120, (120 + l.na - 1) / l.na));
+  l.cellH = std::clamp(432 / l.nb, 1, 32);
+  l.cellH = std::max(l.cellH, std::min(160, (160 + l.nb - 1) / l.nb));
   std::size_t labelChars = 1;
-  for (float v : valuesB) labelChars = std::max(labelChars, RealText(v).size());
-  const int plotX = 16 + 8 * static_cast<int>(labelChars) + 8;
-  const int plotY = 16 * 5 + 8;
-  const int plotW = na * cellW, plotH = nb * cellH;
-  const int legendX = plotX + plotW + 24;
-  const int legendH = std::max(plotH, 160);
-  const int width = std::max(legendX + 24 + 8 * 12, plotX + TextWidth(title) + 16);
-  const int height = plotY + legendH + 16 * 4;
-  Canvas canvas(std::max(width, 560), height);
-  canvas.Fill(0, 0, canvas.width(), canvas.height(), kBackground);
-
-  const int third = 3 - axisA_ - axisB_;
-  canvas.Text(16, 8, title, kTitle);
-  canvas.Text(16, 8 + 16, std::string("total+open (closed profit + open position) over ") +
-                              AxisLetter(axisA_) + " and " + AxisLetter(axisB_) + ", best over " +
-                              AxisLetter(third), kText);
-  if (best != nullptr) {
-    canvas.Text(16, 8 + 32, "best: x " + RealText(best->x) + "  y " + RealText(best->y) + "  z " +
-                                RealText(best->z) + "  total+open " + RealText(best->Ranking()) +
-                                "  trades " + std::to_string(best->Trades()), kBest);
+  for (float v : Axis(map.grid(), map.axisB())) labelChars = std::max(labelChars, RealText(v).size());
+  l.plotX = 16 + 8 * static_cast<int>(labelChars) + 8;
+  l.plotW = l.na * l.cellW;
+  l.plotH = l.nb * l.cellH;
+  l.legendX = std::max(l.plotX + l.plotW + 24, 16 + TextWidth(AxisTitle(map.axisB())) + 24);
+  int right = l.legendX + 24 + 8 * kLegendTextChars;
+  const int third = 3 - map.axisA() - map.axisB();
+  if (Axis(map.grid(), third).size() > 1) {
+    l.thirdX = right + 24;
+    l.thirdLegendX = l.thirdX + l.plotW + 24;
+    right = l.thirdLegendX + 24 + 8 * kLegendTextChars;
   }
+  l.width = std::max(right, 560);
+  for (const std::string& text : texts) l.width = std::max(l.width, 16 + TextWidth(text) + 16);
+  l.height = l.plotY + l.plotH + 16 * 4;
+  return l;
+}
 
-  // Cells: axis A across, axis B upwards.
-  for (int b = 0; b < nb; ++b) {
-    for (int a = 0; a < na; ++a) {
-      const ComboResult* c = Cell(static_cast<std::size_t>(a), static_cast<std::size_t>(b));
+// The top left corner of cell (a, b) of the map whose plot starts at `x`.
+int CellLeft(const Layout& l, int x, std::size_t a) { return x + static_cast<int>(a) * l.cellW; }
+int CellTop(const Layout& l, std::size_t b) { return l.plotY + (l.nb - 1 - static_cast<int>(b)) * l.cellH; }
+
+// Whether cells have room for every one of `texts`: a map shows its values
+// in all cells or in none.
+bool CellsHold(const Layout& l, const std::vector<std::string>& texts) {
+  std::size_t widest = 0;
+  for (const std::string& t : texts) widest = std::max(widest, t.size());
+  return 8 * static_cast<int>(widest) + 4 <= l.cellW && l.cellH >= 18;
+}
+
+// A text centred in a cell.
+void CellText(Canvas& canvas, const Layout& l, int left, int top, const std::string& text, Rgb under) {
+  canvas.Text(left + (l.cellW - TextWidth(text)) / 2, top + (l.cellH - 16) / 2, text, TextOn(under));
+}
+
+// Each cell's figure: its colour, and its value where it fits.
+void DrawFigures(Canvas& canvas, const HeatMap& map, const Layout& l, double scale) {
+  std::vector<std::string> texts;
+  for (std::size_t b = 0; b < static_cast<std::size_t>(l.nb); ++b) {
+    for (std::size_t a = 0; a < static_cast<std::size_t>(l.na); ++a) {
+      if (const ComboResult* c = map.Cell(a, b)) texts.push_back(ShortReal(c->Ranking()));
+    }
+  }
+  const bool withText = CellsHold(l, texts);
+  for (std::size_t b = 0; b < static_cast<std::size_t>(l.nb); ++b) {
+    for (std::size_t a = 0; a < static_cast<std::size_t>(l.na); ++a) {
+      const ComboResult* c = map.Cell(a, b);
       Rgb colour = kEmpty;
       if (c != nullptr) {
         const float v = c->Ranking();
-        colour = std::isnan(v) ? kNotANumber : Shade(v / scale);
+        colour = std::isnan(v) ? kNotANumber : ToRgb(FigureColour(v / scale));
       }
-      canvas.Fill(plotX + a * cellW, plotY + (nb - 1 - b) * cellH, cellW, cellH, colour);
+      const int left = CellLeft(l, l.plotX, a), top = CellTop(l, b);
+      canvas.Fill(left, top, l.cellW, l.cellH, colour);
+      if (c != nullptr && withText) CellText(canvas, l, left, top, ShortReal(c->Ranking()), colour);
     }
   }
-  if (best != nullptr) {
-    const int thickness = cellW >= 8 && cellH >= 8 ? 3 : 2;
-    canvas.Frame(plotX + static_cast<int>(bestA) * cellW - thickness,
-                 plotY + (nb - 1 - static_cast<int>(bestB)) * cellH - thickness,
-                 cellW + 2 * thickness, cellH + 2 * thickness, thickness, kBest);
-  }
+}
 
-  // Axis labels: as many values as fit without overlapping.
+// Each cell's winning value of the third parameter: its colour, and the
+// value where it fits.
+void DrawThirds(Canvas& canvas, const HeatMap& map, const Layout& l) {
+  const int third = 3 - map.axisA() - map.axisB();
+  const std::vector<float>& values = Axis(map.grid(), third);
+  std::vector<std::string> texts;
+  for (float v : values) texts.push_back(RealText(v));
+  const bool withText = CellsHold(l, texts);
+  for (std::size_t b = 0; b < static_cast<std::size_t>(l.nb); ++b) {
+    for (std::size_t a = 0; a < static_cast<std::size_t>(l.na); ++a) {
+      const ComboResult* c = map.Cell(a, b);
+      const int left = CellLeft(l, l.thirdX, a), top = CellTop(l, b);
+      if (c == nullptr) {
+        canvas.Fill(left, top, l.cellW, l.cellH, kEmpty);
+        continue;
+      }
+      const std::size_t k = IndexOn(map.grid(), third, c->index);
+      const Rgb colour = ToRgb(ThirdColour(k, values.size()));
+      canvas.Fill(left, top, l.cellW, l.cellH, colour);
+      if (withText) CellText(canvas, l, left, top, texts[k], colour);
+    }
+  }
+}
+
+// The best cell framed black inside and white outside: one of the two shows
+// on any colour.
+void FrameBest(Canvas& canvas, const Layout& l, int plotX, const BestCell& best) {
+  const int left = CellLeft(l, plotX, best.a), top = CellTop(l, best.b);
+  canvas.Frame(left - 4, top - 4, l.cellW + 8, l.cellH + 8, 2, kTitle);
+  canvas.Frame(left - 2, top - 2, l.cellW + 4, l.cellH + 4, 2, kBlack);
+}
+
+// Axis A's values under the map at `plotX`, as many as fit without
+// overlapping, and its title.
+void DrawAcrossLabels(Canvas& canvas, const HeatMap& map, const Layout& l, int plotX) {
+  const std::vector<float>& values = Axis(map.grid(), map.axisA());
   std::size_t widest = 1;
-  for (float v : valuesA) widest = std::max(widest, RealText(v).size());
-  const int everyA = std::max(1, (8 * static_cast<int>(widest) + 8 + cellW - 1) / cellW);
-  for (int a = 0; a < na; a += everyA) {
-    const std::string label = RealText(valuesA[static_cast<std::size_t>(a)]);
-    const int centre = plotX + a * cellW + cellW / 2;
-    canvas.Fill(centre, plotY + plotH, 1, 4, kText);
-    canvas.Text(centre - TextWidth(label) / 2, plotY + plotH + 6, label, kText);
+  for (float v : values) widest = std::max(widest, RealText(v).size());
+  const int every = std::max(1, (8 * static_cast<int>(widest) + 8 + l.cellW - 1) / l.cellW);
+  for (int a = 0; a < l.na; a += every) {
+    const std::string label = RealText(values[static_cast<std::size_t>(a)]);
+    const int centre = plotX + a * l.cellW + l.cellW / 2;
+    canvas.Fill(centre, l.plotY + l.plotH, 1, 4, kText);
+    canvas.Text(std::max(0, centre - TextWidth(label) / 2), l.plotY + l.plotH + 6, label, kText);
   }
-  canvas.Text(plotX + plotW / 2 - TextWidth(AxisTitle(axisA_)) / 2, plotY + plotH + 26,
-              AxisTitle(axisA_), kTitle);
-  const int everyB = std::max(1, (18 + cellH - 1) / cellH);
-  for (int b = 0; b < nb; b += everyB) {
-    const std::string label = RealText(valuesB[static_cast<std::size_t>(b)]);
-    const int centre = plotY + (nb - 1 - b) * cellH + cellH / 2;
-    canvas.Fill(plotX - 4, centre, 4, 1, kText);
-    canvas.Text(plotX - 8 - TextWidth(label), centre - 8, label, kText);
-  }
-  canvas.Text(16, plotY - 20, AxisTitle(axisB_), kTitle);
+  const char* title = AxisTitle(map.axisA());
+  canvas.Text(std::max(0, plotX + l.plotW / 2 - TextWidth(title) / 2), l.plotY + l.plotH + 26, title,
+              kTitle);
+}
 
-  // Legend: the colour of each figure from +scale at the top to -scale.
-  for (int row = 0; row < legendH; ++row) {
-    const double t = 1.0 - 2.0 * row / std::max(1, legendH - 1);
-    canvas.Fill(legendX, plotY + row, 16, 1, Shade(t));
+// Axis B's values left of the first map, as many as fit, and its title.
+void DrawUpLabels(Canvas& canvas, const HeatMap& map, const Layout& l) {
+  const std::vector<float>& values = Axis(map.grid(), map.axisB());
+  const int every = std::max(1, (18 + l.cellH - 1) / l.cellH);
+  for (int b = 0; b < l.nb; b += every) {
+    const std::string label = RealText(values[static_cast<std::size_t>(b)]);
+    const int centre = CellTop(l, static_cast<std::size_t>(b)) + l.cellH / 2;
+    canvas.Fill(l.plotX - 4, centre, 4, 1, kText);
+    canvas.Text(l.plotX - 8 - TextWidth(label), centre - 8, label, kText);
+  }
+  canvas.Text(16, l.plotY - 30, AxisTitle(map.axisB()), kTitle);
+}
+
+// The figure's colours from +scale at the top to -scale at the bottom.
+void DrawFigureLegend(Canvas& canvas, const Layout& l, double scale) {
+  for (int row = 0; row < l.plotH; ++row) {
+    const double t = 1.0 - 2.0 * row / std::max(1, l.plotH - 1);
+    canvas.Fill(l.legendX, l.plotY + row, 16, 1, ToRgb(FigureColour(t)));
   }
   for (int k = 0; k <= 4; ++k) {
-    const double t = 1.0 - 0.5 * k;
-    const int y = plotY + static_cast<int>(std::lround((legendH - 1) * k / 4.0));
-    canvas.Fill(legendX + 16, y, 4, 1, kText);
-    canvas.Text(legendX + 24, y - 8, ShortReal(t * scale), kText);
+    const int y = l.plotY + static_cast<int>(std::lround((l.plotH - 1) * k / 4.0));
+    canvas.Fill(l.legendX + 16, y, 4, 1, kText);
+    canvas.Text(l.legendX + 24, y - 8, ShortReal((1.0 - 0.5 * k) * scale), kText);
   }
-  canvas.Text(legendX - 8, plotY - 20, "profit", kTitle);
+  canvas.Text(l.legendX - 8, l.plotY - 30, "total+open", kTitle);
+}
+
+// The third parameter's values from the first at the bottom to the last at
+// the top: a swatch each where they fit, else a scale with some of them.
+void DrawThirdLegend(Canvas& canvas, const HeatMap& map, const Layout& l) {
+  const int third = 3 - map.axisA() - map.axisB();
+  const std::vector<float>& values = Axis(map.grid(), third);
+  const int n = static_cast<int>(values.size());
+  const int band = l.plotH / n;
+  const int every = band >= 18 ? 1 : std::max(1, (18 * n + l.plotH - 1) / l.plotH);
+  for (int row = 0; row < l.plotH; ++row) {
+    const int k = std::min(n - 1, (l.plotH - 1 - row) * n / l.plotH);
+    canvas.Fill(l.thirdLegendX, l.plotY + row, 16, 1,
+                ToRgb(ThirdColour(static_cast<std::size_t>(k), values.size())));
+  }
+  for (int k = 0; k < n; k += every) {
+    const int y = l.plotY + l.plotH - 1 - static_cast<int>((k + 0.5) * l.plotH / n);
+    canvas.Fill(l.thirdLegendX + 16, y, 4, 1, kText);
+    canvas.Text(l.thirdLegendX + 24, y - 8, RealText(values[static_cast<std::size_t>(k)]), kText);
+  }
+  canvas.Text(l.thirdLegendX - 8, l.plotY - 30, std::string(AxisLetter(third)), kTitle);
+}
+
+}  // namespace
+
+bool HeatMap::WritePng(OutputFile& file, const std::string& title, std::string& error) const {
+  const BestCell best = FindBest(*this, countA_, countB_);
+  const int third = 3 - axisA_ - axisB_;
+  const std::vector<float>& thirds = Axis(grid_, third);
+  std::vector<std::string> texts = {title};
+  texts.push_back(std::string("total+open (closed profit + open position) over ") + AxisLetter(axisA_) +
+                  " and " + AxisLetter(axisB_) + ", best over " + AxisLetter(third));
+  if (best.result != nullptr) {
+    texts.push_back("best: x " + RealText(best.result->x) + "  y " + RealText(best.result->y) +
+                    "  z " + RealText(best.result->z) + "  total+open " +
+                    RealText(best.result->Ranking()) + "  trades " +
+                    std::to_string(best.result->Trades()));
+  } else {
+    texts.push_back("no combination ranked");
+  }
+  texts.push_back(thirds.size() > 1 ? std::string("right: the ") + AxisLetter(third) +
+                                          " that gave each cell its figure"
+                                    : std::string(AxisLetter(third)) + " " + RealText(thirds.front()) +
+                                          " throughout");
+  const Layout l = LayOut(*this, countA_, countB_, texts);
+  Canvas canvas(l.width, l.height);
+  canvas.Fill(0, 0, canvas.width(), canvas.height(), kBackground);
+  const Rgb lines[] = {kTitle, kText, kTitle, kText};
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    canvas.Text(16, 8 + 16 * static_cast<int>(k), texts[k], lines[k]);
+  }
+  DrawFigures(canvas, *this, l, best.scale);
+  DrawUpLabels(canvas, *this, l);
+  DrawAcrossLabels(canvas, *this, l, l.plotX);
+  DrawFigureLegend(canvas, l, best.scale);
+  if (l.thirdX >= 0) {
+    DrawThirds(canvas, *this, l);
+    DrawAcrossLabels(canvas, *this, l, l.thirdX);
+    DrawThirdLegend(canvas, *this, l);
+  }
+  if (best.result != nullptr) {
+    FrameBest(canvas, l, l.plotX, best);
+    if (l.thirdX >= 0) FrameBest(canvas, l, l.thirdX, best);
+  }
   return SavePng(canvas, file, error);
 }
 

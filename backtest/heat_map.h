@@ -1,8 +1,13 @@
-// The heat map of a sweep: the ranking figure over two parameter axes (the
+// The heat map of a sweep: the ranking's best over two parameter axes (the
 // best over the third), drawn as a true-colour PNG with the program's 8x16
-// font: labelled axes with the parameter values, a colour legend with profit
-// values, losses red, gains green, and the best cell framed in yellow.
-// Filled as the sweep goes; written by the command line with --heatmap.
+// font. Beside the map of total+open, a second map of the same cells shows
+// which value of the third parameter won each cell. Both are legible for any
+// grid shape up to kMostHeatMapValues values an axis, a single value
+// included; the colours are told apart by readers with any colour vision
+// (losses orange, gains purple, the third parameter from dark blue to
+// yellow), and the best cell is framed in black and white, which shows on
+// every colour. Filled as the sweep goes; written by the command line with
+// --heatmap.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +24,17 @@ namespace zelvora::backtest {
 // An axis may hold this many values at most (a cell is at least a pixel).
 constexpr std::size_t kMostHeatMapValues = 720;
 
+struct HeatMapColour {
+  std::uint8_t r, g, b;
+};
+
+// The colour of a figure t times the map's largest magnitude, t in -1..1:
+// orange for losses, a light grey for 0, purple for gains.
+HeatMapColour FigureColour(double t);
+// The colour of the k-th of n values of the third parameter, dark blue for
+// the first through green to yellow for the last.
+HeatMapColour ThirdColour(std::size_t k, std::size_t n);
+
 class HeatMap {
  public:
   // axisA across, axisB up: 0 x, 1 y, 2 z.
@@ -31,6 +47,11 @@ class HeatMap {
   // `title` is the first line of the picture (data set and range). Writes
   // and commits `file`; false with `error` set when it cannot be written.
   bool WritePng(OutputFile& file, const std::string& title, std::string& error) const;
+
+  const Grid& grid() const { return grid_; }
+  int axisA() const { return axisA_; }
+  int axisB() const { return axisB_; }
+  const RankingRule& rule() const { return rule_; }
 
  private:
   const Grid& grid_;

@@ -475,6 +475,47 @@ TEST_F(BacktestCommand, HeatMapIsAPngAndTheBestRowTheSameOnAnyThreadCount) {
   EXPECT_EQ(a.out, b.out);
 }
 
+// Any shape of grid makes a picture of a legible size: a single value on an
+// axis, on every axis, or the most an axis may hold. A third parameter that
+// varies adds the map of which of its values won each cell beside the first.
+TEST_F(BacktestCommand, HeatMapOfAnyGridShape) {
+  struct Case {
+    std::vector<std::string> grid;
+    bool thirdMap;
+  };
+  const std::vector<Case> cases = {
+      {{"--x", "1", "--y", "50", "--z", "0"}, false},
+      {{"--x", "1", "--y", "10:100:10", "--z", "0,2,5"}, true},
+      {{"--x", "0:4:0.25", "--y", "50", "--z", "0,5"}, true},
+      {{"--x", "0:3.595:0.005", "--y", "40,60", "--z", "0"}, false},
+      {{"--x", "1,2", "--y", "0.25:180:0.25", "--z", "0:1:0.5"}, true},
+  };
+  const auto dimension = [](const std::string& png, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k) v = v << 8 | static_cast<unsigned char>(png[at + k]);
+    return v;
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--data", kSamples.string() + "/", "MSFT", "--heatmap", "m.png"};
+    args.insert(args.end(), c.grid.begin(), c.grid.end());
+    const Outcome o = Run(args);
+    ASSERT_EQ(o.status, 0) << c.grid[1] << " " << c.grid[3] << ": " << o.err;
+    const std::string png = scenario.ReadFile("m.png");
+    ASSERT_GT(png.size(), 24u);
+    const std::uint32_t width = dimension(png, 16), height = dimension(png, 20);
+    // The four lines above the map and the axis titles fit; a map of at
+    // least 120 x 160 pixels, at most a pixel a value, plus its legend.
+    EXPECT_GE(width, 560u) << c.grid[1];
+    EXPECT_GE(height, 104u + 160u + 64u) << c.grid[1];
+    EXPECT_LE(height, 104u + 720u + 64u) << c.grid[1];
+    if (c.thirdMap) {
+      EXPECT_GE(width, 2u * 120u + 2u * 24u + 200u) << c.grid[1];
+    } else {
+      EXPECT_LE(width, 16u + 8u * 6u + 8u + 720u + 24u + 24u + 80u + 16u) << c.grid[1];
+    }
+  }
+}
+
 // --all: the best row of each listed data set; --since and --until: the
 // first record on or after and the last on or before the dates.
 TEST_F(BacktestCommand, AllDataSetsAndRangesByDate) {

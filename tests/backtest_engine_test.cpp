@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "backtest/heat_map.h"
 #include "backtest/parameter_grid.h"
 #include "backtest/progress.h"
 #include "backtest/ranking.h"
@@ -356,6 +359,65 @@ TEST(RunFigures, NoCostKeepsTheEnginesSumsBitForBit) {
     EXPECT_EQ(Bits(r.shortProfit), Bits(rules.tally().shortProfit)) << x;
     EXPECT_EQ(r.Trades(), rules.tally().longCount + rules.tally().shortCount) << x;
     EXPECT_EQ(Bits(r.openProfit), Bits(rules.FinishRun().openProfit)) << x;
+  }
+}
+
+// The heat map's colours as readers without red, green or blue cones see
+// them (Machado, Oliveira and Fernandes' full-strength simulation in linear
+// RGB). Losses and gains of the same size stay far apart, and for the two
+// common red-green deficiencies they lie on opposite sides of the blue-yellow
+// axis those readers keep; the third parameter's colours grow lighter from
+// the first value to the last for every reader.
+TEST(HeatMapColours, TellLossesFromGainsAndOrderTheThirdParameterForEveryColourVision) {
+  using Matrix = std::array<std::array<double, 3>, 3>;
+  const Matrix normal = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const Matrix protan = {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216},
+                          {-0.003882, -0.048116, 1.051998}}};
+  const Matrix deutan = {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413},
+                          {-0.011820, 0.042940, 0.968881}}};
+  const Matrix tritan = {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602},
+                          {0.004733, 0.691367, 0.303900}}};
+  const auto linear = [](std::uint8_t c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  // Seen through `m`, in linear RGB.
+  const auto seen = [&](HeatMapColour c, const Matrix& m) {
+    const double in[3] = {linear(c.r), linear(c.g), linear(c.b)};
+    std::array<double, 3> out{};
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) out[i] += m[i][j] * in[j];
+      out[i] = std::clamp(out[i], 0.0, 1.0);
+    }
+    return out;
+  };
+  const auto lightness = [](const std::array<double, 3>& c) {
+    return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+  };
+  const auto blueYellow = [](const std::array<double, 3>& c) { return (c[0] + c[1]) / 2 - c[2]; };
+  const struct {
+    const char* name;
+    const Matrix* m;
+  } visions[] = {{"normal", &normal}, {"protan", &protan}, {"deutan", &deutan}, {"tritan", &tritan}};
+  for (const auto& vision : visions) {
+    SCOPED_TRACE(vision.name);
+    for (double t : {0.1, 0.25, 0.5, 1.0}) {
+      const auto loss = seen(FigureColour(-t), *vision.m), gain = seen(FigureColour(t), *vision.m);
+      double apart = 0;
+      for (int i = 0; i < 3; ++i) apart += (loss[i] - gain[i]) * (loss[i] - gain[i]);
+      EXPECT_GT(std::sqrt(apart), 0.1) << t;
+      if (vision.m == &protan || vision.m == &deutan) {
+        EXPECT_GT(blueYellow(loss), 0.0) << t;
+        EXPECT_LT(blueYellow(gain), 0.0) << t;
+      }
+    }
+    for (std::size_t n : {2u, 5u, 12u}) {
+      for (std::size_t k = 1; k < n; ++k) {
+        EXPECT_GT(lightness(seen(ThirdColour(k, n), *vision.m)),
+                  lightness(seen(ThirdColour(k - 1, n), *vision.m)))
+            << k << " of " << n;
+      }
+    }
   }
 }
 
