@@ -139,6 +139,9 @@ Result<HeaderRow> ReadHeaderRow(NumberedLines& lines, bool needOpen, const FileR
     }
     if (!sepGiven) header.sep = SeparatorOf(line);
     const Status split = SplitFields(line, header.sep, fields);
+    // Separators that end the header row name no column (spreadsheets write
+    // them), whether or not the data rows end so.
+    if (split.ok()) DropTrailingEmptyFields(fields, 1);
     if (split.ok() && IsMetaTraderRow(fields)) {
       header.index = {0, 1, 2, 3, 4, 5, -1, fields.size() == 7 ? 6 : -1, -1};
       header.fields = fields.size();

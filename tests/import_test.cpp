@@ -210,6 +210,10 @@ TEST_F(ImportTest, ReadsTheUsualCsvLayouts) {
       {"quoted fields, byte-order mark, CR LF, blank lines, blanks",
        "\xEF\xBB\xBF\"Date\",\"High\",\"Low\",\"Close\"\r\n\r\n"
        "\"1999-12-31\", 9.5 ,8.25,9.25\r\n\"2000-09-27\",\"63.5\",59.75,+60.625\r\n\r\n"},
+      {"separators ending the header row only", "Date,High,Low,Close,,\n1999-12-31,9.5,8.25,9.25\n"
+                                                "2000-09-27,63.5,59.75,60.625\n"},
+      {"separators ending the header row and the data rows", "Date,High,Low,Close,\n1999-12-31,9.5,8.25,9.25,\n"
+                                                             "2000-09-27,63.5,59.75,60.625,\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
