@@ -20,7 +20,9 @@ namespace {
 using namespace zelvora::importer;
 
 constexpr const char* kHelp = R"(Usage:
-  zelvora-import [--data DIR] [--name NAME] [--fields 4|5|7] [--adjusted] [--clamp] FILE.csv...
+  zelvora-import [--data DIR] [--name NAME] [--fields 4|5|7] [--adjusted] [--clamp]
+                 [--date-order dmy|mdy|ymd] [--decimal .|,] [--since DATE] FILE.csv...
+  zelvora-import [--data DIR] --update NAME [options] FILE.csv
   zelvora-import [--data DIR] --name NAME [options] -        (the CSV on standard input)
   zelvora-import --list [--data DIR]
   zelvora-import --dates NAME [--data DIR]
@@ -65,8 +67,10 @@ Rules:
   - A volume or open interest that is no number is stored as 0, and said so.
   - An open or close outside low..high is refused, as is a high below the low;
     --clamp pulls open and close into the range instead.
-  - Dates 100 years or more apart are refused: a data set stores two-digit
-    years. At most 32767 rows; fewer than 2 cannot be charted (a warning).
+  - A data set stores two-digit years: a file whose newest date lies outside
+    1969-2068, or whose dates span 100 years or more, is refused (--since
+    imports part of it). At most 32767 rows; fewer than 2 cannot be charted
+    (a warning).
   - Every bad line is reported (up to 10, then a count); nothing is written.
 
 Options:
@@ -86,6 +90,10 @@ Options:
                  the file leaves open (02/01/2020; ymd for 20/01/02)
   --decimal M    . (1,234.56) or , (1.234,56): the decimal mark the file
                  leaves open (23,319)
+  --since DATE   import only the rows from DATE (YYYY-MM-DD) on
+  --update NAME  add the rows of FILE after data set NAME's last date; the
+                 rows both hold must agree, or nothing changes (import the
+                 whole file again when a split or dividend re-adjusted it)
   --list         print each data set of DIR: number, name, fields per record,
                  records available, the Start..End range of record numbers the
                  program takes, first and last date, lowest low, highest high
@@ -94,9 +102,9 @@ Options:
   --from-mbf     convert DIR/NAME.ndx from Microsoft Binary Format reals to
                  IEEE reals, in place; DIR/NAME.hdr gives the record length
 
-Stored dates carry two-digit years; --list and --dates give the first record
-a year 69-99 as 19xx and 00-68 as 20xx, and a date that falls back from the
-record before starts the next century.
+Stored dates carry two-digit years; every tool reads the newest record's year
+in 1969-2068 and each earlier record in the century that keeps the records in
+date order. A set whose dates step back otherwise is reported as damaged.
 
 A change to DIR is all or nothing, also when killed: an interrupted change is
 rolled back or forward by the next run, whatever it does. One run at a time

@@ -104,6 +104,8 @@ CsvOutcome ReadPriceCsv(LineSource& in, const std::string& fileName, const CsvOp
   const HeaderRow& header = head.value();
   out.table.hasOpen = header.index[kOpen] >= 0;
   out.table.hasAdjClose = header.index[kAdjClose] >= 0;
+  out.table.hasVolume = header.index[kVolume] >= 0;
+  out.table.hasOpenInterest = header.index[kOpenInterest] >= 0;
 
   // Every row as written, and what its dates and numbers allow.
   std::vector<RawRow> raws;

@@ -33,6 +33,7 @@ struct PriceRow {
 struct PriceTable {
   std::vector<PriceRow> rows;  // sorted by date, no date twice
   bool hasOpen = false, hasAdjClose = false;
+  bool hasVolume = false, hasOpenInterest = false;  // --update checks them against the set
 };
 
 struct CsvOptions {

@@ -43,6 +43,7 @@ struct Update {
   int fields = 0;
   std::vector<PriceRow> added;  // the rows after the set's last date
   int agreed = 0;               // rows of the file found in the set, alike
+  bool countDiffers = false;    // the first difference is a volume or open interest
 };
 
 // Compares the rows of `in` that fall within the data set's dates with its
@@ -70,6 +71,7 @@ std::string CompareOverlap(const PriceInput& in, Update& update) {
     const std::vector<float> stored = StoredFields(row, update.fields);
     for (std::size_t f = 0; f < stored.size(); ++f) {
       if (!(stored[f] == records[r].fields[f])) {
+        update.countDiffers = f >= (update.fields == 7 ? 5u : 4u);
         return line + formats::IsoDateText(row.date) + " differs from record " + std::to_string(records[r].number) +
                ": " + FieldName(update.fields, f) + " " + Real(stored[f]) + " in the file, " +
                Real(records[r].fields[f]) + " stored";
@@ -83,6 +85,33 @@ std::string CompareOverlap(const PriceInput& in, Update& update) {
            formats::IsoDateText(records[r].date) + ") is not in the file";
   }
   update.added.assign(rows.begin() + static_cast<std::ptrdiff_t>(k), rows.end());
+  return "";
+}
+
+// A column the data set stores with values and the file does not have, or
+// "": without it every row would differ, or the added rows hold 0.
+std::string MissingColumn(const PriceInput& in, const Update& update) {
+  const std::string& name = update.set->name;
+  const std::string fields = " (" + std::to_string(update.fields) + " fields per record)";
+  if (update.fields == 7 && !in.csv.table.hasOpen) {
+    return in.Shown() + " has no Open column, and " + name + " stores opens" + fields;
+  }
+  struct Count {
+    bool inFile;
+    int field;  // its place in a record, from 0
+    const char* column;
+    const char* what;
+  };
+  const Count counts[] = {{in.csv.table.hasVolume, update.fields == 7 ? 5 : 4, "Volume", "volumes"},
+                          {in.csv.table.hasOpenInterest, 6, "OpenInterest", "open interest"}};
+  for (const Count& c : counts) {
+    if (c.inFile || c.field >= update.fields) continue;
+    for (const formats::DataRecord& r : update.set->records) {
+      if (r.fields[static_cast<std::size_t>(c.field)] != 0.0f) {
+        return in.Shown() + " has no " + c.column + " column, and " + name + " stores " + c.what + fields;
+      }
+    }
+  }
   return "";
 }
 
@@ -145,12 +174,12 @@ int UpdateLocked(const ImportOptions& options, const PriceInput& in) {
     return Failed(name + " has " + Real(got.set.fieldsPerRecord) +
                   " fields per record, which zelvora-import does not write; import the whole file again");
   }
-  if (update.fields == 7 && !in.csv.table.hasOpen) {
-    return Failed(in.Shown() + " has no Open column, and " + name + " stores opens (7 fields per record)");
-  }
+  if (std::string missing = MissingColumn(in, update); !missing.empty()) return Failed(missing);
   if (std::string difference = CompareOverlap(in, update); !difference.empty()) {
-    return Failed(difference + ". Nothing was changed: the file's history differs from " + name +
-                  "'s (a split or dividend re-adjusts it), so import the whole file again instead of --update");
+    return Failed(difference + ". Nothing was changed: the file's history differs from " + name + "'s (" +
+                  (update.countDiffers ? "its volumes were revised, or one of the two has none"
+                                       : "a split or dividend re-adjusts it") +
+                  "), so import the whole file again instead of --update");
   }
   if (update.added.empty()) {
     std::printf("%s: nothing to add: %s holds no row after %s, the data set's last date\n", name.c_str(),

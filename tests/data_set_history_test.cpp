@@ -198,6 +198,14 @@ TEST_F(DataSetHistory, UpdateAppendsOnlyWhatTheStoredRecordsAgreeWith) {
     const std::size_t end = changedClose.find('\n', at);
     changedClose.replace(at, end - at, "2026-12-04,20.25,21.75,19.75,21.25,1003");
   }
+  std::string withoutVolume, changedVolume = overlapping;
+  for (const std::string& line : Lines(overlapping)) withoutVolume += line.substr(0, line.rfind(',')) + "\n";
+  {
+    const std::size_t at = changedVolume.find("2026-12-04,");
+    const std::size_t end = changedVolume.find('\n', at);
+    const std::size_t comma = changedVolume.rfind(',', end);
+    changedVolume.replace(comma + 1, end - comma - 1, "7");
+  }
   std::string missingDay = overlapping;
   missingDay.erase(missingDay.find("2026-12-04,"), missingDay.find('\n', missingDay.find("2026-12-04,")) + 1 -
                                                          missingDay.find("2026-12-04,"));
@@ -217,6 +225,12 @@ TEST_F(DataSetHistory, UpdateAppendsOnlyWhatTheStoredRecordsAgreeWith) {
        "was changed: the file's history differs from SET's (a split or dividend re-adjusts it), so import the whole "
        "file again instead of --update\n",
        5},
+      {"a differing volume", changedVolume, 1,
+       "differs from record 5: volume 7 in the file, 1003 stored. Nothing was changed: the file's history differs"
+       " from SET's (its volumes were revised, or one of the two has none)",
+       5},
+      {"no Volume column where the data set stores volumes", withoutVolume, 1,
+       "zelvora-import: update.csv has no Volume column, and SET stores volumes (7 fields per record)\n", 5},
       {"a day the file lacks", missingDay, 1,
        "update.csv: the data set's record 5 (2026-12-04) is not in the file. Nothing was changed", 5},
       {"a day the data set lacks", base + "2026-12-05,20.5,22,20,21.5,1000\n", 1,

@@ -443,7 +443,7 @@ TEST_F(ImportTest, CommandLine) {
     std::string text;  // in stdout for status 0, else in stderr
   };
   const std::vector<Case> cases = {
-      {{"--help"}, 0, "zelvora-import [--data DIR] [--name NAME] [--fields 4|5|7] [--adjusted] [--clamp] FILE.csv..."},
+      {{"--help"}, 0, "zelvora-import [--data DIR] --update NAME [options] FILE.csv\n"},
       {{"--version"}, 0, "zelvora-import "},
       {{}, 2, "give a CSV file to import, or - to read one from standard input"},
       {{"--data", "data", "a.csv", "b.csv"}, 1, "cannot open a.csv: No such file or directory"},
