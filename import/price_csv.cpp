@@ -60,6 +60,141 @@ void NoteEvidence(const RawRow& raw, const HeaderRow& header, DateOrderEvidence&
   }
 }
 
+// Every row as written, and what its dates and numbers allow.
+struct RowsAsWritten {
+  std::vector<RawRow> raws;
+  DateOrderEvidence dates;
+  DecimalEvidence numbers;
+  LineTally skipped, notes;  // rows without prices; notes, dividends and splits
+};
+
+// The first pass: every line after the header split into its fields and
+// kept as written. False when the file is refused (bad lines included).
+bool ReadRowsAsWritten(NumberedLines& lines, const LineSource& in, const HeaderRow& header, FileReport& report,
+                       RowsAsWritten& written) {
+  std::vector<Field> fields;
+  std::string line, error;
+  int number = 0;
+  while (lines.Next(line, number, error)) {
+    if (Status split = SplitFields(line, header.sep, fields); !split.ok()) {
+      report.Bad(number, split.message());
+      continue;
+    }
+    DropTrailingEmptyFields(fields, header.fields);
+    if (fields.size() < header.fields && IsNote(fields)) {
+      written.notes.Add(number);
+      continue;
+    }
+    if (fields.size() != header.fields) {
+      report.Bad(number, "the row has " + std::to_string(fields.size()) + " fields, the header " +
+                             std::to_string(header.fields));
+      continue;
+    }
+    RawRow raw;
+    if (!KeepFields(fields, header, number, raw, report)) continue;
+    // A row whose prices are all null or empty is a day without trading.
+    if (AllPricesNull(raw, header)) {
+      written.skipped.Add(number);
+      continue;
+    }
+    if (written.raws.size() == kMostRows) {
+      report.Refuse(number, "more than " + std::to_string(kMostRows) + " rows; is this a file of daily prices?");
+      return false;
+    }
+    NoteEvidence(raw, header, written.dates, written.numbers);
+    written.raws.push_back(std::move(raw));
+  }
+  if (!error.empty()) {
+    report.Refuse(number, error);
+  } else if (!in.ReadError().empty()) {
+    report.Refuse(0, "cannot read: " + in.ReadError());
+  } else if (in.BadUtf16()) {
+    report.Refuse(0, std::string("the ") + in.Utf16Name() +
+                         " text holds a code unit that does not decode (a lone surrogate or an odd last byte);"
+                         " save the file again as UTF-8 or UTF-16");
+  }
+  return !report.Refused();
+}
+
+// The file's conventions, from all of its rows, or the options'. A file that
+// settles neither its dates nor its numbers is told both options at once.
+bool DecideConventions(const RowsAsWritten& written, const HeaderRow& header, const CsvOptions& options,
+                       FileReport& report, RowRules& rules) {
+  rules.order = written.dates.Decide(options.dateOrder, header.order);
+  if (rules.order == DateOrder::kUnknown) report.Refuse(written.dates.Refusal(report));
+  rules.mark = written.numbers.Decide(options.decimal);
+  if (rules.mark == DecimalMark::kUnknown && written.numbers.TwoWays()) {
+    report.Refuse(written.numbers.Refusal(report));
+  }
+  if (report.Refused()) return false;
+  // Neither mark reads every number: the rows say which they cannot read.
+  if (rules.mark == DecimalMark::kUnknown) rules.mark = written.numbers.Likelier();
+  for (int c = 0; c < kColumnCount; ++c) rules.has[c] = header.index[c] >= 0;
+  rules.adjusted = options.adjusted;
+  rules.clamp = options.clamp;
+  return true;
+}
+
+// What the second pass met beside the rows it read.
+struct RowTally {
+  LineTally badVolume, badOpenInterest;  // stored as 0
+  int clamped = 0;
+};
+
+// The second pass: every row read under `rules`, those before `since` left
+// out. False when the file is refused (bad rows included).
+bool ReadEveryRow(const std::vector<RawRow>& raws, const RowRules& rules, std::int32_t since, FileReport& report,
+                  std::vector<ReadRow>& rows, RowTally& tally) {
+  rows.reserve(raws.size());
+  for (const RawRow& raw : raws) {
+    ReadRow row;
+    RowNotes notes;
+    const Status read = ReadPriceRow(raw, rules, row, notes);
+    if (notes.badVolume) tally.badVolume.Add(raw.line);
+    if (notes.badOpenInterest) tally.badOpenInterest.Add(raw.line);
+    if (!read.ok()) {
+      report.Bad(raw.line, read.message());
+      continue;
+    }
+    tally.clamped += notes.clamped ? 1 : 0;
+    if (row.row.date < since) continue;
+    if (rows.size() == static_cast<std::size_t>(formats::kMostRecords)) {
+      report.Refuse(raw.line, "more than " + std::to_string(formats::kMostRecords) + " rows; a data set holds at most " +
+                                  std::to_string(formats::kMostRecords) +
+                                  " records (--since DATE imports the rows from DATE on)");
+      return false;
+    }
+    rows.push_back(row);
+  }
+  return !report.Refused();
+}
+
+// What the user should know although the file was read.
+void WarnAboutTheRows(const RowsAsWritten& written, const RowTally& tally, const CsvOptions& options,
+                      bool hasAdjClose, FileReport& report) {
+  if (written.skipped.total > 0) {
+    report.Warn("skipped " + Counted(static_cast<long long>(written.skipped.total), "row", "rows") +
+                " without prices (null or empty), " + written.skipped.List());
+  }
+  if (written.notes.total > 0) {
+    report.Warn("skipped " + Counted(static_cast<long long>(written.notes.total), "line", "lines") +
+                " of notes, dividends or splits, " + written.notes.List());
+  }
+  const std::pair<const char*, const LineTally*> counts[] = {{"Volume", &tally.badVolume},
+                                                            {"OpenInterest", &tally.badOpenInterest}};
+  for (const auto& [column, bad] : counts) {
+    if (bad->total == 0) continue;
+    report.Warn(std::string("column ") + column + ": " +
+                (bad->total == 1 ? "1 field that is" : std::to_string(bad->total) + " fields that are") +
+                " no number or negative, stored as 0 (the chart does not use them), " + bad->List());
+  }
+  if (options.adjusted && !hasAdjClose) report.Warn("no Adj Close column, so --adjusted changes nothing");
+  if (tally.clamped > 0) {
+    report.Warn("--clamp pulled the open or close of " + Counted(tally.clamped, "row", "rows") +
+                " into its low..high range");
+  }
+}
+
 }  // namespace
 
 Status ParseConventionOption(const std::string& option, const std::string& value, CsvOptions& options) {
@@ -107,123 +242,21 @@ CsvOutcome ReadPriceCsv(LineSource& in, const std::string& fileName, const CsvOp
   out.table.hasVolume = header.index[kVolume] >= 0;
   out.table.hasOpenInterest = header.index[kOpenInterest] >= 0;
 
-  // Every row as written, and what its dates and numbers allow.
-  std::vector<RawRow> raws;
-  DateOrderEvidence dates;
-  DecimalEvidence numbers;
-  LineTally skipped, notes;
-  std::vector<Field> fields;
-  std::string line, error;
-  int number = 0;
-  while (lines.Next(line, number, error)) {
-    if (Status split = SplitFields(line, header.sep, fields); !split.ok()) {
-      report.Bad(number, split.message());
-      continue;
-    }
-    DropTrailingEmptyFields(fields, header.fields);
-    if (fields.size() < header.fields && IsNote(fields)) {
-      notes.Add(number);
-      continue;
-    }
-    if (fields.size() != header.fields) {
-      report.Bad(number, "the row has " + std::to_string(fields.size()) + " fields, the header " +
-                             std::to_string(header.fields));
-      continue;
-    }
-    RawRow raw;
-    if (!KeepFields(fields, header, number, raw, report)) continue;
-    // A row whose prices are all null or empty is a day without trading.
-    if (AllPricesNull(raw, header)) {
-      skipped.Add(number);
-      continue;
-    }
-    if (raws.size() == kMostRows) {
-      report.Refuse(number, "more than " + std::to_string(kMostRows) + " rows; is this a file of daily prices?");
-      return finish();
-    }
-    NoteEvidence(raw, header, dates, numbers);
-    raws.push_back(std::move(raw));
-  }
-  if (!error.empty()) {
-    report.Refuse(number, error);
-    return finish();
-  }
-  if (!in.ReadError().empty()) {
-    report.Refuse(0, "cannot read: " + in.ReadError());
-    return finish();
-  }
-  if (in.BadUtf16()) {
-    report.Refuse(0, std::string("the ") + in.Utf16Name() +
-                         " text holds a code unit that does not decode (a lone surrogate or an odd last byte);"
-                         " save the file again as UTF-8 or UTF-16");
-    return finish();
-  }
-
-  if (report.Refused()) return finish();
-
-  // The file's conventions, from all of its rows. A file that settles
-  // neither is told both options at once.
+  RowsAsWritten written;
   RowRules rules;
-  rules.order = dates.Decide(options.dateOrder, header.order);
-  if (rules.order == DateOrder::kUnknown) report.Refuse(dates.Refusal(report));
-  rules.mark = numbers.Decide(options.decimal);
-  if (rules.mark == DecimalMark::kUnknown && numbers.TwoWays()) report.Refuse(numbers.Refusal(report));
-  if (report.Refused()) return finish();
-  if (rules.mark == DecimalMark::kUnknown) rules.mark = numbers.Likelier();
-  for (int c = 0; c < kColumnCount; ++c) rules.has[c] = header.index[c] >= 0;
-  rules.adjusted = options.adjusted;
-  rules.clamp = options.clamp;
-
   std::vector<ReadRow> rows;
-  rows.reserve(raws.size());
-  LineTally badCounts[2];
-  for (const RawRow& raw : raws) {
-    ReadRow row;
-    RowNotes notes;
-    const Status read = ReadPriceRow(raw, rules, row, notes);
-    if (notes.badVolume) badCounts[0].Add(raw.line);
-    if (notes.badOpenInterest) badCounts[1].Add(raw.line);
-    if (!read.ok()) {
-      report.Bad(raw.line, read.message());
-      continue;
-    }
-    out.clamped += notes.clamped ? 1 : 0;
-    if (row.row.date < options.since) continue;
-    if (rows.size() == static_cast<std::size_t>(formats::kMostRecords)) {
-      report.Refuse(raw.line, "more than " + std::to_string(formats::kMostRecords) + " rows; a data set holds at most " +
-                                  std::to_string(formats::kMostRecords) + " records (--since DATE imports the rows from DATE on)");
-      return finish();
-    }
-    rows.push_back(row);
-  }
-  if (report.Refused()) return finish();
-  if (skipped.total > 0) {
-    report.Warn("skipped " + Counted(static_cast<long long>(skipped.total), "row", "rows") +
-                " without prices (null or empty), " + skipped.List());
-  }
-  if (notes.total > 0) {
-    report.Warn("skipped " + Counted(static_cast<long long>(notes.total), "line", "lines") +
-                " of notes, dividends or splits, " + notes.List());
-  }
-  if (rows.empty() && options.since != 0) {
-    report.Refuse(0, "no price rows from " + formats::IsoDateText(options.since) + " on (--since)");
+  RowTally tally;
+  if (!ReadRowsAsWritten(lines, in, header, report, written) ||
+      !DecideConventions(written, header, options, report, rules) ||
+      !ReadEveryRow(written.raws, rules, options.since, report, rows, tally)) {
     return finish();
   }
+  out.clamped = tally.clamped;
+  WarnAboutTheRows(written, tally, options, out.table.hasAdjClose, report);
   if (rows.empty()) {
-    report.Refuse(0, "no price rows after the header row");
+    report.Refuse(0, options.since != 0 ? "no price rows from " + formats::IsoDateText(options.since) + " on (--since)"
+                                        : std::string("no price rows after the header row"));
     return finish();
-  }
-  for (int k = 0; k < 2; ++k) {
-    const LineTally& bad = badCounts[k];
-    if (bad.total == 0) continue;
-    report.Warn(std::string("column ") + (k == 0 ? "Volume" : "OpenInterest") + ": " +
-                (bad.total == 1 ? "1 field that is" : std::to_string(bad.total) + " fields that are") +
-                " no number or negative, stored as 0 (the chart does not use them), " + bad.List());
-  }
-  if (options.adjusted && !out.table.hasAdjClose) report.Warn("no Adj Close column, so --adjusted changes nothing");
-  if (out.clamped > 0) {
-    report.Warn("--clamp pulled the open or close of " + Counted(out.clamped, "row", "rows") +
-                " into its low..high range");
   }
   CheckPriceTable(rows, report);
   if (report.Refused()) return finish();
