@@ -52,14 +52,18 @@ int PrepareJobs(const Options& o, std::vector<std::string>& names, std::vector<J
     Job job;
     job.begin = std::max(begin, first) - first;
     job.end = std::min(end, first + size) - first;
-    std::string error;
-    if (!LoadPriceHistory(directory, name, job.history, error) ||
-        !ResolveRange(job.history, o.range, job.from, job.to, error)) {
-      if (!o.all) return Fail(kDataError, error);
-      Warn(error + "; going on with the other data sets");
+    Result<PriceHistory> history = LoadPriceHistory(directory, name);
+    const Result<RecordRange> range =
+        history.ok() ? ResolveRange(history.value(), o.range) : Result<RecordRange>(history.status());
+    if (!range.ok()) {
+      if (!o.all) return Fail(kDataError, range.message());
+      Warn(range.message() + "; going on with the other data sets");
       ++damaged;
       continue;
     }
+    job.history = std::move(history).value();
+    job.from = range.value().from;
+    job.to = range.value().to;
     jobs.push_back(std::move(job));
   }
   if (jobs.empty() && damaged != 0) return Fail(kDataError, "no data set could be read");

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace zelvora::backtest {
 
 struct PriceHistory {
@@ -27,21 +29,24 @@ struct PriceHistory {
   }
 };
 
-// False with `error` set ("MSFT: ...") when the data set cannot be read or is
-// not sound.
-bool LoadPriceHistory(const std::string& directory, const std::string& name,
-                      PriceHistory& history, std::string& error);
+// The closes and dates of data set `name`, or why not ("MSFT: ...") when it
+// cannot be read or is not sound.
+Result<PriceHistory> LoadPriceHistory(const std::string& directory, const std::string& name);
 
 struct RangeRequest {
   std::optional<std::int32_t> from, to;  // record numbers
   std::int32_t since = 0, until = 0;     // YYYYMMDD, 0 for none
 };
 
-// The first and last record of the range (the first gives only the previous
-// close of the first stepped day). Default: the whole data set. False with
-// `error` set when the range lies outside the data set or steps no day.
-bool ResolveRange(const PriceHistory& history, const RangeRequest& request, std::int32_t& from,
-                  std::int32_t& to, std::string& error);
+// The first and last record of a range (the first gives only the previous
+// close of the first stepped day).
+struct RecordRange {
+  std::int32_t from = 0, to = 0;
+};
+
+// The range `request` asks of `history`; default: the whole data set. Fails
+// when the range lies outside the data set or steps no day.
+Result<RecordRange> ResolveRange(const PriceHistory& history, const RangeRequest& request);
 
 // "YYYY-MM-DD" as YYYYMMDD; false when it is no calendar date.
 bool ParseIsoDate(const std::string& text, std::int32_t& yyyymmdd);
