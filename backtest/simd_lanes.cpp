@@ -145,16 +145,25 @@ void RunLanesOf(const LaneInputs& in, float* figures) {
   const V zero = hn::Zero(d), one = hn::Set(d, 1.0f), hundred = hn::Set(d, 100.0f);
   const V firstBest = hn::Set(d, 0.1f), cost = hn::Set(d, in.cost);
   constexpr bool kMultiply = HWY_NATIVE_FMA;
+  // Trades are counted as they open, long ones in the low 16 bits and short
+  // ones in the high 16 bits of one integer (fewer than 32768 days each),
+  // and a position still open at the end is taken off: one addition a day
+  // where counting closes took two.
+  const hn::RebindToSigned<decltype(d)> di;
+  using VI = hn::Vec<decltype(di)>;
+  const VI longEntry = hn::Set(di, 1), shortEntry = hn::Set(di, 1 << 16);
 
   for (std::size_t i = 0; i < count; i += U * N) {
     V position[U], entryPrice[U], maxProfit[U], stop[U], entryScale[U];
-    V longTrades[U], shortTrades[U], longProfit[U], shortProfit[U];
+    VI entries[U];
+    V longProfit[U], shortProfit[U];
     V wins[U], grossProfit[U], grossLoss[U], total[U], peak[U], drawdown[U];
     V equityPeak[U], equityDrawdown[U], inMarket[U];
     HWY_UNROLL(4)
     for (int u = 0; u < U; ++u) {
       position[u] = entryPrice[u] = maxProfit[u] = entryScale[u] = zero;
-      longTrades[u] = shortTrades[u] = longProfit[u] = shortProfit[u] = zero;
+      entries[u] = hn::Zero(di);
+      longProfit[u] = shortProfit[u] = zero;
       wins[u] = grossProfit[u] = grossLoss[u] = total[u] = peak[u] = drawdown[u] = zero;
       equityPeak[u] = equityDrawdown[u] = inMarket[u] = zero;
       stop[u] = hn::LoadU(d, in.reset + i + u * N);  // StartRun
@@ -164,6 +173,7 @@ void RunLanesOf(const LaneInputs& in, float* figures) {
       const V m = hn::Set(d, in.magnitude[k]);
       const V dir = hn::Set(d, in.direction[k]);
       const V dayScale = hn::Set(d, in.scale[k + 1]);
+      const VI entry = in.direction[k] > 0.0f ? longEntry : shortEntry;
       HWY_UNROLL(4)
       for (int u = 0; u < U; ++u) {
         const std::size_t at = i + u * N;
@@ -190,6 +200,7 @@ void RunLanesOf(const LaneInputs& in, float* figures) {
         entryPrice[u] = hn::IfThenElse(enter, c, entryPrice[u]);
         maxProfit[u] = hn::IfThenElse(enter, firstBest, maxProfit[u]);
         if (!kPlain) entryScale[u] = hn::IfThenElse(enter, dayScale, entryScale[u]);
+        entries[u] = hn::IfThenElse(hn::RebindMask(di, enter), hn::Add(entries[u], entry), entries[u]);
         // 4. Exit. The closed trade's gain is the day's profit: for a long
         // c - entry, for a short (c - entry) x -1, the engine's entry - c but
         // for the sign of a zero, which no sum, count or drawdown can see
@@ -199,8 +210,6 @@ void RunLanesOf(const LaneInputs& in, float* figures) {
         const V p = kPlain ? profit : hn::Mul(hn::Sub(profit, cost), entryScale[u]);
         longProfit[u] = hn::IfThenElse(exitLong, hn::Add(longProfit[u], p), longProfit[u]);
         shortProfit[u] = hn::IfThenElse(exitShort, hn::Add(shortProfit[u], p), shortProfit[u]);
-        longTrades[u] = hn::IfThenElse(exitLong, hn::Add(longTrades[u], one), longTrades[u]);
-        shortTrades[u] = hn::IfThenElse(exitShort, hn::Add(shortTrades[u], one), shortTrades[u]);
         stop[u] = hn::IfThenElse(exit, hn::LoadU(d, in.reset + at), stop[u]);
         position[u] = hn::IfThenZeroElse(exit, position[u]);
         maxProfit[u] = hn::IfThenZeroElse(exit, maxProfit[u]);
@@ -236,7 +245,11 @@ void RunLanesOf(const LaneInputs& in, float* figures) {
       V value = hn::Mul(hn::Sub(last, entryPrice[u]), position[u]);
       if (!kPlain) value = hn::Mul(value, entryScale[u]);
       const V openProfit = hn::IfThenElseZero(open, value);
-      const V out[kFigures] = {longTrades[u],  shortTrades[u], longProfit[u],     shortProfit[u],
+      const V longOpened = hn::ConvertTo(d, hn::And(entries[u], hn::Set(di, 0xFFFF)));
+      const V shortOpened = hn::ConvertTo(d, hn::ShiftRight<16>(entries[u]));
+      const V longTrades = hn::Sub(longOpened, hn::IfThenElseZero(hn::Gt(position[u], zero), one));
+      const V shortTrades = hn::Sub(shortOpened, hn::IfThenElseZero(hn::Lt(position[u], zero), one));
+      const V out[kFigures] = {longTrades,     shortTrades,    longProfit[u],     shortProfit[u],
                                position[u],    openProfit,     wins[u],           drawdown[u],
                                equityDrawdown[u], inMarket[u], grossProfit[u],    grossLoss[u]};
       const int figureCount = kAll ? kFigures : kWins;
