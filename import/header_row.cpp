@@ -39,6 +39,12 @@ Status MapColumns(const std::vector<Field>& fields, int dateAt, HeaderRow& heade
   }
   header.order = dayFirst == monthFirst ? DateOrder::kUnknown : dayFirst ? DateOrder::kDmy : DateOrder::kMdy;
   header.fields = fields.size();
+  // Separators that end the header row name no column (spreadsheets write
+  // them): a row may end before them.
+  header.named = header.fields;
+  while (header.named > 1 && !fields[header.named - 1].quoted && Trim(fields[header.named - 1].text).empty()) {
+    --header.named;
+  }
   return Status();
 }
 
@@ -139,12 +145,9 @@ Result<HeaderRow> ReadHeaderRow(NumberedLines& lines, bool needOpen, const FileR
     }
     if (!sepGiven) header.sep = SeparatorOf(line);
     const Status split = SplitFields(line, header.sep, fields);
-    // Separators that end the header row name no column (spreadsheets write
-    // them), whether or not the data rows end so.
-    if (split.ok()) DropTrailingEmptyFields(fields, 1);
     if (split.ok() && IsMetaTraderRow(fields)) {
       header.index = {0, 1, 2, 3, 4, 5, -1, fields.size() == 7 ? 6 : -1, -1};
-      header.fields = fields.size();
+      header.fields = header.named = fields.size();
       header.line = 0;
       lines.PutBack(line, number);
       return header;

@@ -21,6 +21,7 @@ struct HeaderRow {
   char sep = ',';
   std::array<int, kColumnCount> index{-1, -1, -1, -1, -1, -1, -1, -1, -1};  // field of each column, or -1
   std::size_t fields = 0;                                                   // fields the header has
+  std::size_t named = 0;  // up to its last named field: a row has from `named` to `fields` fields
   DateOrder order = DateOrder::kUnknown;  // the order of day and month its language writes
   int line = 0;                           // its line, 0 for a file without one
   // Lines right after it that belong to it (yfinance's Ticker and Date rows).

@@ -80,14 +80,15 @@ bool ReadRowsAsWritten(NumberedLines& lines, const LineSource& in, const HeaderR
       report.Bad(number, split.message());
       continue;
     }
-    DropTrailingEmptyFields(fields, header.fields);
-    if (fields.size() < header.fields && IsNote(fields)) {
+    DropTrailingEmptyFields(fields, header.named);
+    if (fields.size() < header.named && IsNote(fields)) {
       written.notes.Add(number);
       continue;
     }
-    if (fields.size() != header.fields) {
+    if (fields.size() < header.named || fields.size() > header.fields) {
+      const std::size_t expected = fields.size() < header.named ? header.named : header.fields;
       report.Bad(number, "the row has " + std::to_string(fields.size()) + " fields, the header " +
-                             std::to_string(header.fields));
+                             std::to_string(expected));
       continue;
     }
     RawRow raw;

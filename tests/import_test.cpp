@@ -214,6 +214,8 @@ TEST_F(ImportTest, ReadsTheUsualCsvLayouts) {
                                                 "2000-09-27,63.5,59.75,60.625\n"},
       {"separators ending the header row and the data rows", "Date,High,Low,Close,\n1999-12-31,9.5,8.25,9.25,\n"
                                                              "2000-09-27,63.5,59.75,60.625,\n"},
+      {"unnamed columns at the end, filled on one row", "Date,High,Low,Close,,\n1999-12-31,9.5,8.25,9.25,x,y\n"
+                                                        "2000-09-27,63.5,59.75,60.625\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
