@@ -28,6 +28,24 @@ int IntradayLine(const std::vector<ReadRow>& rows) {
   return 0;
 }
 
+// Instants late in the UTC day. A Unix time or a stamp gives the day it
+// shows, but a session that opens in the evening UTC (the currency market at
+// 21:00 or 22:00, Sydney and Wellington) trades on the next day where it is:
+// the user is told, so as to look at the dates stored. The day's last
+// minute (23:59, 23:59:59) stamps its end, and is not told.
+void WarnEveningInstants(const std::vector<ReadRow>& rows, FileReport& report) {
+  constexpr int32_t kEvening = 20 * 3600, kLastMinute = 23 * 3600 + 59 * 60;
+  LineTally evening;
+  for (const ReadRow& r : rows) {
+    if (r.instant && r.seconds >= kEvening && r.seconds < kLastMinute) evening.Add(r.row.line);
+  }
+  if (evening.total == 0) return;
+  report.Warn(Counted(static_cast<long long>(evening.total), "row is", "rows are") +
+              " stamped at 20:00 or later and dated by the day of the stamp, " + evening.List() +
+              "; a session that opens then (the currency market, Sydney, Wellington) trades on the next day:"
+              " check the dates with --dates");
+}
+
 bool SameText(const ReadRow& a, const ReadRow& b) { return a.raw && b.raw && a.raw->text == b.raw->text; }
 
 }  // namespace
@@ -55,6 +73,7 @@ void CheckPriceTable(std::vector<ReadRow>& rows, FileReport& report) {
   }
   rows.swap(kept);
   if (report.Refused()) return;
+  WarnEveningInstants(rows, report);
   if (repeated.total > 0) {
     report.Warn("left out " + Counted(static_cast<long long>(repeated.total), "row that repeats", "rows that repeat") +
                 " another row exactly, " + repeated.List());

@@ -822,6 +822,12 @@ TEST_F(ImportTest, RulesThatLetAFileInWithAWarning) {
        "--clamp pulled the open or close of 1 row into its low..high range", ""},
       {"skipped rows named up to ten", manySkipped, {},
        "skipped 12 rows without prices (null or empty), lines 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 and 2 more", ""},
+      // 2020-01-01T22:00:00Z and the next evening: the UTC days, told.
+      {"instants in the evening", "time,open,high,low,close\n1577916000,1,2,1,1\n1578002400,1,2,1,1\n"
+                                  "2020-01-03T23:59:59Z,1,2,1,1\n", {},
+       "2 rows are stamped at 20:00 or later and dated by the day of the stamp, lines 2, 3; a session that opens"
+       " then (the currency market, Sydney, Wellington) trades on the next day: check the dates with --dates",
+       "X: 3 records of 7 fields, 2020-01-01 to 2020-01-03"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
