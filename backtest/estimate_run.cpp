@@ -6,6 +6,7 @@
 #include "backtest/csv_output.h"
 #include "backtest/run_summary.h"
 #include "backtest/simd_lanes.h"
+#include "backtest/sweep_results.h"
 #include "backtest/sweep.h"
 #include "backtest/walk_forward.h"
 
@@ -51,7 +52,9 @@ std::string Duration(double seconds) {
 
 }  // namespace
 
-double CombinationDaysPerSecond(std::size_t lanes) { return 1.5e8 * static_cast<double>(lanes); }
+double CombinationDaysPerSecond(std::size_t lanes, bool everyFigure) {
+  return (everyFigure ? 1.0e8 : 2.0e8) * static_cast<double>(lanes);
+}
 
 std::string EstimateText(const Options& o, const std::vector<Job>& jobs, unsigned threads,
                          const std::string& instructionSet, std::size_t lanes) {
@@ -78,7 +81,8 @@ std::string EstimateText(const Options& o, const std::vector<Job>& jobs, unsigne
     work += static_cast<double>(runs) * static_cast<double>(days);
     csvBytes += static_cast<double>(share) * (rowBytes + static_cast<double>(job.history.name.size()) + 12.0);
   }
-  const double seconds = work / (CombinationDaysPerSecond(lanes) * threads);
+  const bool everyFigure = o.train != 0 ? o.ranking.NeedsEveryFigure() : SweepsEveryFigure(o);
+  const double seconds = work / (CombinationDaysPerSecond(lanes, everyFigure) * threads);
   text += "estimated time: about " + Duration(seconds) + " on " + Counted(threads, "thread", "threads") +
           " (" + instructionSet + ")\n";
   if (!o.csvPath.empty()) {

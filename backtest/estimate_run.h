@@ -14,8 +14,9 @@
 namespace zelvora::backtest {
 
 // Combination-days one thread steps in a second with `lanes` single-precision
-// lanes a vector, a conservative figure from bench/sweep.sh's grids.
-double CombinationDaysPerSecond(std::size_t lanes);
+// lanes a vector, a conservative figure from bench/sweep.sh's grids: about
+// half as many when every figure is made as when the summary's alone are.
+double CombinationDaysPerSecond(std::size_t lanes, bool everyFigure);
 
 // The estimate as printed, a line each.
 std::string EstimateText(const Options& o, const std::vector<Job>& jobs, unsigned threads,

@@ -34,6 +34,9 @@ struct RankingRule {
 
   // Whether `r` takes part in the ranking at all.
   bool Admits(const ComboResult& r) const { return static_cast<std::uint32_t>(r.Trades()) >= minTrades; }
+  // Whether ranking needs more figures than the summary's (the totals and
+  // the trade counts), which a sweep can make alone.
+  bool NeedsEveryFigure() const { return !(by == RankBy::kTotal || by == RankBy::kClosed); }
   // True when `a` ranks strictly before `b`.
   bool Before(const ComboResult& a, const ComboResult& b) const;
   bool operator()(const ComboResult& a, const ComboResult& b) const { return Before(a, b); }

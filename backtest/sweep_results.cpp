@@ -27,10 +27,11 @@ SweepResults::SweepResults(const Options& options, std::vector<SetRange> sets, s
   }
 }
 
-bool SweepResults::NeedsEveryFigure() const {
-  const RankBy by = options_.ranking.by;
-  return csv_.isOpen() || topCsv_.isOpen() || !(by == RankBy::kTotal || by == RankBy::kClosed);
+bool SweepsEveryFigure(const Options& options) {
+  return !options.csvPath.empty() || !options.topCsvPath.empty() || options.ranking.NeedsEveryFigure();
 }
+
+bool SweepResults::NeedsEveryFigure() const { return SweepsEveryFigure(options_); }
 
 std::size_t SweepResults::RowsNeeded() const {
   if (csv_.isOpen() || heatMap_ != nullptr) return 0;

@@ -33,6 +33,10 @@ struct SetRange {
 // "MSFT records 2-250 (1996-01-02 to 1996-12-31)".
 std::string RangeText(const SetRange& set);
 
+// Whether a sweep with these options makes every figure of every row: the
+// CSVs write them all; otherwise the rows the table shows get theirs after.
+bool SweepsEveryFigure(const Options& options);
+
 // How many rows of each data set the table shows: the top K of one data set;
 // of several, the best of each, or the top K of each with --top.
 std::size_t TableRowsPerSet(const Options& options, std::size_t sets);

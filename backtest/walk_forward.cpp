@@ -43,8 +43,7 @@ bool Choose(const PriceHistory& history, const Grid& grid, const WalkForwardSett
   options.ranking = settings.ranking;
   // The segment shows the chosen row's trades and total+open alone: ranking
   // by the summary's figures needs no other.
-  options.allFigures =
-      !(settings.ranking.by == RankBy::kTotal || settings.ranking.by == RankBy::kClosed);
+  options.allFigures = settings.ranking.NeedsEveryFigure();
   const bool finished = Sweep(days, grid, options,
                               [&](std::span<const ComboResult> rows, std::uint64_t combinations) {
     for (const ComboResult& r : rows) best.Offer(r);
