@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/assert.h"
 #include "platform/file_io.h"
 #include "platform/text_items.h"
 
@@ -100,6 +101,8 @@ std::int16_t GetCount(std::string_view record) {
 }
 
 std::string EncodeRecordFile(const std::vector<DayFields>& days, int fields) {
+  ZELVORA_ASSERT(!days.empty() && days.size() <= static_cast<std::size_t>(kMostRecords));
+  ZELVORA_ASSERT(fields == 4 || fields == 5 || fields == 7);
   const std::size_t length = 4 * static_cast<std::size_t>(fields);
   std::string bytes((days.size() + 1) * length, '\0');
   const auto count = static_cast<std::uint16_t>(days.size());

@@ -1,7 +1,10 @@
 // The two limits of the stored dates, with messages that say what to do.
 #include "import/check_stored_form.h"
 
+#include <algorithm>
+
 #include "formats/stored_dates.h"
+#include "platform/assert.h"
 
 namespace zelvora::importer {
 namespace {
@@ -11,6 +14,8 @@ std::string At(const PriceRow& row) { return formats::IsoDateText(row.date) + " 
 }  // namespace
 
 std::string CheckStoredForm(const std::vector<PriceRow>& rows, const std::string& file) {
+  ZELVORA_ASSERT(!rows.empty());
+  ZELVORA_ASSERT(std::is_sorted(rows.begin(), rows.end(), [](const PriceRow& a, const PriceRow& b) { return a.date < b.date; }));
   const PriceRow& newest = rows.back();
   const std::int32_t year = newest.date / 10000;
   if (year < formats::kNewestYearFrom || year > formats::kNewestYearTo) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/assert.h"
+
 namespace zelvora {
 
 class [[nodiscard]] Status {
@@ -68,9 +70,18 @@ class [[nodiscard]] Result {
   const std::string& message() const { return status_.message(); }
 
   // Only when ok().
-  const T& value() const& { return *value_; }
-  T& value() & { return *value_; }
-  T&& value() && { return std::move(*value_); }
+  const T& value() const& {
+    ZELVORA_ASSERT(ok());
+    return *value_;
+  }
+  T& value() & {
+    ZELVORA_ASSERT(ok());
+    return *value_;
+  }
+  T&& value() && {
+    ZELVORA_ASSERT(ok());
+    return std::move(*value_);
+  }
 
  private:
   std::optional<T> value_;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/assert.h"
+
 namespace zelvora {
 
 // The three percentages, taken as typed: no bounds, zero and negatives included.
@@ -78,6 +80,7 @@ class BreakoutRules {
 
  private:
   float Close(std::int32_t day) const {
+    ZELVORA_ASSERT(day >= first_ && static_cast<std::size_t>(day - first_) < closes_.size());
     return closes_[static_cast<std::size_t>(day - first_)];
   }
 
