@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_check.h"
 #include "formats/data_set.h"
 #include "import/check_stored_form.h"
 #include "import/data_set_files.h"
@@ -15,14 +16,6 @@
 
 using namespace zelvora::importer;
 namespace formats = zelvora::formats;
-
-namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -8,13 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "backends/snapshot.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 // Paints the surface from the input: each byte is one stroke from where the
 // last ended, and the input is read again from the start until the surface is

@@ -8,14 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/files.h"
 #include "tests/doubles/memory_disk.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 // The field as the file holds it: 4 bytes, IEEE single, little-endian; 0 where
 // the record or the file has no such bytes.

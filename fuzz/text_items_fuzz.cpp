@@ -9,14 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/files.h"
 #include "tests/doubles/memory_disk.h"
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 // A text that a line written holds as its one item: no item ends, quotes or
 // blanks at its ends.
