@@ -18,8 +18,9 @@
 #include "formats/stored_dates.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
-#include "tests/doubles/memory_disk.h"
 #include "platform/text_items.h"
+#include "tests/doubles/memory_disk.h"
+#include "tests/scratch_directory.h"
 
 namespace zelvora {
 namespace {
@@ -188,12 +189,8 @@ TEST(StoredDates, TheNewestRecordAnchorsTheCenturyAndTheOrderGivesTheRest) {
 }
 
 struct ReadDataSetTest : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("zelvora-formats-" + std::to_string(::getpid()));
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  ScratchDirectory scratch{"formats"};
+  const fs::path& dir = scratch.path();
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir / name, std::ios::binary) << bytes;
   }

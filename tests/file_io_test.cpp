@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "tests/scratch_directory.h"
 #include "tests/test_hooks_required.h"
 
 namespace zelvora {
@@ -24,12 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct FileIoTest : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("zelvora-file-io-" + std::to_string(::getpid()));
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  ScratchDirectory scratch{"file-io"};
+  const fs::path& dir = scratch.path();
 
   std::string At(const std::string& name) const { return (dir / name).string(); }
   void Put(const std::string& name, const std::string& text) const { std::ofstream(dir / name, std::ios::binary) << text; }
