@@ -89,6 +89,7 @@ struct LaneInputs {
   const float* close;      // days + 1 closes
   const float* magnitude;  // days
   const float* direction;  // days
+  const std::int32_t* opened;  // days: what an entry adds to the trade count
   const float* scale;      // days + 1: a close's percent scale
   std::size_t days;
   const float* x;       // break-out
@@ -135,7 +136,7 @@ HWY_INLINE V Hundredth(D d, V a) {
 
 // figures: kFigures arrays of `count` reals one after another, in the order
 // of Figure (the summary's alone unless kAll).
-template <bool kAll, bool kPlain>
+template <bool kAll, bool kPlain, bool kDivide>
 void RunLanesOf(const LaneInputs& in, float* figures) {
   const hn::ScalableTag<float> d;
   using V = hn::Vec<decltype(d)>;
@@ -144,14 +145,14 @@ void RunLanesOf(const LaneInputs& in, float* figures) {
   const std::size_t count = in.count;
   const V zero = hn::Zero(d), one = hn::Set(d, 1.0f), hundred = hn::Set(d, 100.0f);
   const V firstBest = hn::Set(d, 0.1f), cost = hn::Set(d, in.cost);
-  constexpr bool kMultiply = HWY_NATIVE_FMA;
+  constexpr bool kMultiply = HWY_NATIVE_FMA && !kDivide;
   // Trades are counted as they open, long ones in the low 16 bits and short
-  // ones in the high 16 bits of one integer (fewer than 32768 days each),
-  // and a position still open at the end is taken off: one addition a day
-  // where counting closes took two.
+  // ones in the high 16 bits of one integer (fewer than 32768 days each; a
+  // day adds in.opened[k], worked out beforehand so that no branch waits on
+  // the day's direction), and a position still open at the end is taken
+  // off: one addition a day where counting closes took two.
   const hn::RebindToSigned<decltype(d)> di;
   using VI = hn::Vec<decltype(di)>;
-  const VI longEntry = hn::Set(di, 1), shortEntry = hn::Set(di, 1 << 16);
 
   for (std::size_t i = 0; i < count; i += U * N) {
     V position[U], entryPrice[U], maxProfit[U], stop[U], entryScale[U];
@@ -173,7 +174,7 @@ void RunLanesOf(const LaneInputs& in, float* figures) {
       const V m = hn::Set(d, in.magnitude[k]);
       const V dir = hn::Set(d, in.direction[k]);
       const V dayScale = hn::Set(d, in.scale[k + 1]);
-      const VI entry = in.direction[k] > 0.0f ? longEntry : shortEntry;
+      const VI entry = hn::Set(di, in.opened[k]);
       HWY_UNROLL(4)
       for (int u = 0; u < U; ++u) {
         const std::size_t at = i + u * N;
@@ -232,8 +233,7 @@ void RunLanesOf(const LaneInputs& in, float* figures) {
         }
         // 5. The stop slows down, held at its floor.
         const V slowed = hn::Mul(stop[u], hn::LoadU(d, in.slow + at));
-        const V slower = hn::Sub(stop[u], kMultiply && !in.divideStop ? Hundredth(d, slowed)
-                                                                       : hn::Div(slowed, hundred));
+        const V slower = hn::Sub(stop[u], kMultiply ? Hundredth(d, slowed) : hn::Div(slowed, hundred));
         stop[u] = hn::Max(hn::LoadU(d, in.floor + at), slower);
       }
     }
@@ -258,11 +258,19 @@ void RunLanesOf(const LaneInputs& in, float* figures) {
   }
 }
 
+template <bool kAll, bool kPlain>
+void RunLanesDividingOrNot(const LaneInputs& in, float* figures) {
+  in.divideStop ? RunLanesOf<kAll, kPlain, true>(in, figures)
+                : RunLanesOf<kAll, kPlain, false>(in, figures);
+}
+
 void RunLanesTarget(const LaneInputs& in, float* figures) {
   if (in.all) {
-    in.plain ? RunLanesOf<true, true>(in, figures) : RunLanesOf<true, false>(in, figures);
+    in.plain ? RunLanesDividingOrNot<true, true>(in, figures)
+             : RunLanesDividingOrNot<true, false>(in, figures);
   } else {
-    in.plain ? RunLanesOf<false, true>(in, figures) : RunLanesOf<false, false>(in, figures);
+    in.plain ? RunLanesDividingOrNot<false, true>(in, figures)
+             : RunLanesDividingOrNot<false, false>(in, figures);
   }
 }
 
@@ -343,6 +351,7 @@ void RunLanes(const PreparedDays& days, const float* x, const float* y, const fl
   // Each thread keeps its buffers from call to call: a sweep calls here for
   // every chunk, and fresh pages would cost more than the chunk's setup.
   thread_local std::vector<float> params, figures, scale;
+  thread_local std::vector<std::int32_t> opened;
   params.resize(kParams * padded);
   const auto param = [&](int which, std::size_t i) -> float& { return params[which * padded + i]; };
   const bool bounded = ClosesBounded(days.close);
@@ -385,6 +394,9 @@ void RunLanes(const PreparedDays& days, const float* x, const float* y, const fl
   in.close = days.close.data();
   in.magnitude = days.magnitude.data();
   in.direction = days.direction.data();
+  opened.resize(days.direction.size());
+  for (std::size_t k = 0; k < opened.size(); ++k) opened[k] = days.direction[k] > 0.0f ? 1 : 1 << 16;
+  in.opened = opened.data();
   in.scale = scale.data();
   in.days = days.magnitude.size();
   in.x = &param(kX, 0);
