@@ -1,5 +1,6 @@
 #include "import/header_row.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "import/csv_fields.h"
@@ -81,6 +82,24 @@ bool IsMetaTraderRow(const std::vector<Field>& fields) {
   return true;
 }
 
+// The tickers a yfinance Ticker row names, "AAPL, MSFT", when it names
+// more than one; else "".
+std::string SeveralTickers(const std::vector<Field>& fields) {
+  std::vector<std::string> seen;
+  for (std::size_t i = 1; i < fields.size(); ++i) {
+    const std::string name(Trim(fields[i].text));
+    if (!name.empty() && std::find(seen.begin(), seen.end(), name) == seen.end()) seen.push_back(name);
+  }
+  if (seen.size() < 2) return "";
+  std::string text;
+  for (std::size_t i = 0; i < seen.size() && i < 5; ++i) {
+    if (i > 0) text += ", ";
+    text += ShownField(seen[i]);
+  }
+  if (seen.size() > 5) text += " and " + std::to_string(seen.size() - 5) + " more";
+  return text;
+}
+
 // A row of prices where the header should be: a date, then numbers.
 bool IsHeaderlessRow(std::string_view line) {
   std::vector<Field> fields;
@@ -156,6 +175,7 @@ Result<HeaderRow> ReadHeaderRow(NumberedLines& lines, bool needOpen, const FileR
     // yfinance 0.2.51 and later: "Price,Adj Close,Close,...", then a row
     // "Ticker,AAPL,...", then "Date,,,...": the first column holds the date.
     int dateAt = -1;
+    std::string tickers;  // of the Ticker row, when it names more than one
     std::string next;
     int nextNumber = 0;
     if (split.ok() && !fields.empty() && Lower(Trim(fields[0].text)) == "price") {
@@ -167,10 +187,15 @@ Result<HeaderRow> ReadHeaderRow(NumberedLines& lines, bool needOpen, const FileR
       if (nextNumber > 0 && SplitFields(next, header.sep, nextFields).ok() && Lower(Trim(nextFields[0].text)) == "ticker") {
         dateAt = 0;
         header.extraLines = 1;
+        tickers = SeveralTickers(nextFields);
       }
       if (nextNumber > 0) lines.PutBack(next, nextNumber);
     }
     const Status mapped = split.ok() ? MapColumns(fields, dateAt, header, known) : split;
+    if (!mapped.ok() && !tickers.empty()) {
+      return At(number, "the file holds the prices of several tickers (" + tickers +
+                            "); a data set is one history: download one ticker a file");
+    }
     if (!mapped.ok() && (known >= 2 || titleSeen)) return At(number, mapped.message());
     if (mapped.ok() && (known >= 2 || (titleSeen && known >= 1))) {
       if (Status missing = MissingColumns(header, needOpen); !missing.ok()) return At(number, missing.message());

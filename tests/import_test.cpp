@@ -779,6 +779,11 @@ TEST_F(ImportTest, FilesThatAreNoTableSayWhatTheyLookLike) {
       {"UTF-16 that does not decode", loneSurrogate, "this looks like UTF-16 LE text that does not decode"},
       {"binary data", std::string("\x01\x02\x03\x04\x05\x06\x07\x08\n", 9), "this looks like binary data"},
       {"a title and no header", "Prices\nnothing here\n", "prices.csv:1: this looks like a line of text"},
+      {"yfinance's header rows for several tickers",
+       "Price,Close,Close,High,High,Low,Low,Open,Open\nTicker,AAPL,MSFT,AAPL,MSFT,AAPL,MSFT,AAPL,MSFT\nDate,,,,,,,,\n"
+       "2020-01-02,75.0,160.6,75.1,160.7,73.7,158.3,74.0,158.7\n",
+       "prices.csv:1: the file holds the prices of several tickers (AAPL, MSFT); a data set is one history:"
+       " download one ticker a file"},
       {"rows without their header", "2020-01-02,1,2,0.5,1.5,100\n2020-01-03,1,2,0.5,1.5,100\n",
        "prices.csv:1: rows of prices without a header row; put one before them naming the columns in their order,"
        " e.g. Date,Open,High,Low,Close,Volume (the first line read: \"2020-01-02,1,2,0.5,1.5,100\")"},
