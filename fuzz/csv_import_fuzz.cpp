@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto& rows = csv.table.rows;
     Check(!rows.empty() && rows.size() <= static_cast<size_t>(formats::kMostRecords));
     // What the stored form cannot give back is refused before it is written.
-    if (!CheckStoredForm(rows, "fuzz.csv").empty()) continue;
+    if (!CheckStoredForm(rows, "fuzz.csv").ok()) continue;
     Check(!needOpen || csv.table.hasOpen);
     float lowest = rows[0].low, highest = rows[0].high;
     for (size_t i = 0; i < rows.size(); ++i) {

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int length = formats::RecordLength(f);
     if (length > 0) {
       std::string bytes(text.substr(4));
-      ConvertRecordFileFromMbf(bytes, length);
+      (void)ConvertRecordFileFromMbf(bytes, length);
     }
   }
   return 0;

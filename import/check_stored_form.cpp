@@ -13,18 +13,20 @@ std::string At(const PriceRow& row) { return formats::IsoDateText(row.date) + " 
 
 }  // namespace
 
-std::string CheckStoredForm(const std::vector<PriceRow>& rows, const std::string& file) {
+Status CheckStoredForm(const std::vector<PriceRow>& rows, const std::string& file) {
   ZELVORA_ASSERT(!rows.empty());
-  ZELVORA_ASSERT(std::is_sorted(rows.begin(), rows.end(), [](const PriceRow& a, const PriceRow& b) { return a.date < b.date; }));
+  ZELVORA_ASSERT(std::is_sorted(rows.begin(), rows.end(),
+                                [](const PriceRow& a, const PriceRow& b) { return a.date < b.date; }));
   const PriceRow& newest = rows.back();
   const std::int32_t year = newest.date / 10000;
   if (year < formats::kNewestYearFrom || year > formats::kNewestYearTo) {
-    return file + ": the newest date is " + At(newest) +
-           ", outside 1969-2068: a data set stores two-digit years and every tool reads its newest record in"
-           " 1969-2068, so these dates would read back in another century. Only a history that ends in"
-           " 1969-2068 can be stored (--since DATE, which imports the rows from DATE on, cannot change its end)";
+    return Status::Failure(
+        file + ": the newest date is " + At(newest) +
+        ", outside 1969-2068: a data set stores two-digit years and every tool reads its newest record in"
+        " 1969-2068, so these dates would read back in another century. Only a history that ends in"
+        " 1969-2068 can be stored (--since DATE, which imports the rows from DATE on, cannot change its end)");
   }
-  if (newest.date - rows.front().date < formats::kCenturySpan) return "";
+  if (newest.date - rows.front().date < formats::kCenturySpan) return Status();
   const PriceRow* keep = &newest;  // the oldest row less than 100 years before the newest
   for (const PriceRow& row : rows) {
     if (newest.date - row.date < formats::kCenturySpan) {
@@ -32,10 +34,10 @@ std::string CheckStoredForm(const std::vector<PriceRow>& rows, const std::string
       break;
     }
   }
-  return file + ": the dates run from " + At(rows.front()) + " to " + At(newest) +
-         ", 100 years or more: a data set stores two-digit years, so it holds less than 100 years."
-         " Import the rows from " + formats::IsoDateText(keep->date) + " on with --since " + formats::IsoDateText(keep->date) +
-         ", or from a later date";
+  const std::string since = formats::IsoDateText(keep->date);
+  return Status::Failure(file + ": the dates run from " + At(rows.front()) + " to " + At(newest) +
+                         ", 100 years or more: a data set stores two-digit years, so it holds less than 100 years."
+                         " Import the rows from " + since + " on with --since " + since + ", or from a later date");
 }
 
 }  // namespace zelvora::importer

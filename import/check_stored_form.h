@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "import/price_csv.h"
+#include "platform/status.h"
 
 namespace zelvora::importer {
 
-// Why `rows` (sorted by date, at least one) from `file` cannot be stored, with
-// what to do, or "". A history that spans 100 years or more names the
+// Whether `rows` (sorted by date, at least one) from `file` can be stored, and
+// if not why, with what to do. A history that spans 100 years or more names the
 // --since DATE that keeps the most of it.
-std::string CheckStoredForm(const std::vector<PriceRow>& rows, const std::string& file);
+Status CheckStoredForm(const std::vector<PriceRow>& rows, const std::string& file);
 
 }  // namespace zelvora::importer

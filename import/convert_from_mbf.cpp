@@ -13,7 +13,7 @@
 namespace zelvora::importer {
 
 int ConvertFromMbf(const std::string& directory, const std::string& name) {
-  if (std::string why = CheckDataSetName(name); !why.empty()) return Usage(Shown(name) + ": " + why);
+  if (Status named = CheckDataSetName(name); !named.ok()) return Usage(Shown(name) + ": " + named.message());
   DirectoryLock lock;
   if (Status locked = LockAndRecover(directory, lock, false); !locked.ok()) return Failed(locked);
   const std::string hdrPath = JoinPath(directory, formats::HeaderFileName(name));
@@ -29,8 +29,8 @@ int ConvertFromMbf(const std::string& directory, const std::string& name) {
   Result<std::string> ndx = ReadWholeFile(ndxPath, most);
   if (!ndx.ok()) return Failed(ndx.message());
   std::string bytes = std::move(ndx).value();
-  if (std::string error = ConvertRecordFileFromMbf(bytes, length); !error.empty()) {
-    return Failed(ndxPath + ": " + error + "; not converted");
+  if (Status converted = ConvertRecordFileFromMbf(bytes, length); !converted.ok()) {
+    return Failed(ndxPath + ": " + converted.message() + "; not converted");
   }
   FileTransaction files(directory);
   files.Stage(formats::RecordFileName(name), std::move(bytes));

@@ -10,20 +10,18 @@
 
 namespace zelvora::importer {
 
-std::string CheckDataSetName(std::string_view name) {
-  if (name.empty()) return "a data-set name cannot be empty";
-  if (name.size() > 64) return "a data-set name has at most 64 characters";
-  if (name.front() == '.') return "a data-set name cannot start with a dot";
+Status CheckDataSetName(std::string_view name) {
+  if (name.empty()) return Status::Failure("a data-set name cannot be empty");
+  if (name.size() > 64) return Status::Failure("a data-set name has at most 64 characters");
+  if (name.front() == '.') return Status::Failure("a data-set name cannot start with a dot");
   for (char c : name) {
-    if (c == ',') return "a data-set name cannot hold a comma: a comma ends a name in BASENAME";
-    if (c == '"') return "a data-set name cannot hold a double quote";
+    if (c == ',') return Status::Failure("a data-set name cannot hold a comma: a comma ends a name in BASENAME");
+    if (c == '"') return Status::Failure("a data-set name cannot hold a double quote");
     bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
               std::strchr("-_.+#$&@!~", c) != nullptr;
-    if (!ok || c == '\0') {
-      return "a data-set name holds only letters, digits and - _ . + # $ & @ ! ~";
-    }
+    if (!ok || c == '\0') return Status::Failure("a data-set name holds only letters, digits and - _ . + # $ & @ ! ~");
   }
-  return "";
+  return Status();
 }
 
 void AddName(formats::Directory& directory, const std::string& name) {

@@ -11,16 +11,17 @@
 
 #include "formats/data_set_format.h"
 #include "import/price_csv.h"
+#include "platform/status.h"
 
 namespace zelvora::importer {
 
 // ---- Data-set names ---------------------------------------------------------
 
-// Why `name` cannot name a data set, or "" when it can. A name is 1 to 64
+// Whether `name` can name a data set, and why not. A name is 1 to 64
 // letters, digits and - _ . + # $ & @ ! ~, not starting with a dot; in
 // particular it holds no comma (a comma ends an item of BASENAME), no double
 // quote, no blank and no path separator.
-std::string CheckDataSetName(std::string_view name);
+Status CheckDataSetName(std::string_view name);
 
 // Names longer than this overlap the next column of the program's listing.
 constexpr size_t kListingNameWidth = 9;

@@ -23,7 +23,9 @@ std::string NamingUsage(const ImportOptions& options) {
     return "- reads the CSV from standard input and needs --name";
   }
   if (options.nameGiven) {
-    if (std::string why = CheckDataSetName(options.name); !why.empty()) return "--name \"" + Shown(options.name) + "\": " + why;
+    if (Status named = CheckDataSetName(options.name); !named.ok()) {
+      return "--name \"" + Shown(options.name) + "\": " + named.message();
+    }
   }
   return "";
 }

@@ -57,7 +57,7 @@ int ListDataSets(const std::string& directory) {
 int ListDates(const std::string& directory, const std::string& name) {
   DirectoryLock lock;
   if (Status locked = LockAndRecover(directory, lock, true); !locked.ok()) return Failed(locked);
-  if (std::string why = CheckDataSetName(name); !why.empty()) return Usage(Shown(name) + ": " + why);
+  if (Status named = CheckDataSetName(name); !named.ok()) return Usage(Shown(name) + ": " + named.message());
   const formats::DataSetOutcome got = formats::ReadDataSet(directory, name);
   for (const formats::DataRecord& r : got.set.records) {
     if (r.date != 0) {

@@ -24,12 +24,12 @@ float MbfToFloat(uint32_t mbf) {
   return negative ? -magnitude : magnitude;
 }
 
-std::string ConvertRecordFileFromMbf(std::string& bytes, int length) {
+Status ConvertRecordFileFromMbf(std::string& bytes, int length) {
   const size_t l = static_cast<size_t>(length);
-  if (length < 4) return "a record of " + std::to_string(length) + " bytes holds no real";
+  if (length < 4) return Status::Failure("a record of " + std::to_string(length) + " bytes holds no real");
   if (bytes.size() % l != 0) {
-    return "the file size " + std::to_string(bytes.size()) + " is not a whole number of " +
-           std::to_string(length) + "-byte records";
+    return Status::Failure("the file size " + std::to_string(bytes.size()) + " is not a whole number of " +
+                           std::to_string(length) + "-byte records");
   }
   std::string converted = bytes;
   for (size_t record = l; record < bytes.size(); record += l) {
@@ -37,13 +37,13 @@ std::string ConvertRecordFileFromMbf(std::string& bytes, int length) {
       StoreLeFloat(converted, at, MbfToFloat(LoadLe32(bytes, at)));
     }
     if (!IsShortDate(LoadLeFloat(converted, record))) {
-      return "record " + std::to_string(record / l + 1) + " gets the date " +
-             formats::StoredDateText(LoadLeFloat(converted, record)) +
-             ", so the file does not hold Microsoft Binary Format reals";
+      return Status::Failure("record " + std::to_string(record / l + 1) + " gets the date " +
+                             formats::StoredDateText(LoadLeFloat(converted, record)) +
+                             ", so the file does not hold Microsoft Binary Format reals");
     }
   }
   bytes = std::move(converted);
-  return "";
+  return Status();
 }
 
 }  // namespace zelvora::importer

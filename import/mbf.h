@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/status.h"
+
 namespace zelvora::importer {
 
 // The IEEE single of an MBF value given as its 4 bytes read little-endian.
@@ -16,9 +18,9 @@ float MbfToFloat(uint32_t mbf);
 // Converts every 4-byte field of the data records (record 2 on) of the record
 // file `bytes` with record length `length` from MBF to IEEE. Record 1 (the
 // count) is kept as it is, and so are the bytes past the last whole field of
-// a record. Returns "" or why the file was not converted: its size is not a
+// a record. Fails, leaving `bytes` as they were, when its size is not a
 // whole number of records, or a converted date (field 1) is not a YYMMDD
 // date, which means the file does not hold MBF reals.
-std::string ConvertRecordFileFromMbf(std::string& bytes, int length);
+Status ConvertRecordFileFromMbf(std::string& bytes, int length);
 
 }  // namespace zelvora::importer

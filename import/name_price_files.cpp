@@ -67,8 +67,9 @@ std::vector<PriceInput> NamePriceFiles(const ImportOptions& options, std::vector
     in.name = options.nameGiven ? options.name : DefaultName(path);
     if (!options.nameGiven) {
       in.nameChanged = !in.name.empty() && in.name != PlainName(path);
-      if (std::string why = CheckDataSetName(in.name); !why.empty()) {
-        problems.push_back(in.Shown() + ": the file name gives no data-set name (" + why + "); give one with --name");
+      if (Status named = CheckDataSetName(in.name); !named.ok()) {
+        problems.push_back(in.Shown() + ": the file name gives no data-set name (" + named.message() +
+                           "); give one with --name");
       }
     }
     for (const PriceInput& other : inputs) {

@@ -21,8 +21,8 @@ bool ReadPriceFiles(std::vector<PriceInput>& inputs, const ImportOptions& option
     csvOptions.needOpen = options.fields == 7;
     in.csv = ReadPriceCsv(lines, in.path == "-" ? "standard input" : in.path, csvOptions);
     if (in.csv.ok()) {
-      if (std::string why = CheckStoredForm(in.csv.table.rows, in.Shown()); !why.empty()) {
-        in.csv.errors.push_back(why);
+      if (Status storable = CheckStoredForm(in.csv.table.rows, in.Shown()); !storable.ok()) {
+        in.csv.errors.push_back(storable.message());
       }
     }
     for (const std::string& error : in.csv.errors) Say(error);

@@ -205,8 +205,8 @@ int UpdateLocked(const ImportOptions& options, const PriceInput& in) {
 }  // namespace
 
 int UpdateDataSet(const ImportOptions& options) {
-  if (std::string why = CheckDataSetName(options.update); !why.empty()) {
-    return Usage("--update " + Shown(options.update) + ": " + why);
+  if (Status named = CheckDataSetName(options.update); !named.ok()) {
+    return Usage("--update " + Shown(options.update) + ": " + named.message());
   }
   if (Status finished = FinishInterruptedChange(options.directory); !finished.ok()) return Failed(finished);
   std::vector<PriceInput> inputs(1);
