@@ -336,12 +336,14 @@ int MergeShards(const Options& o) {
     std::string_view line;
     ShardFile f;
     f.path = path;
-    if (!in.Next(line) || line.back() != '\n' ||
-        !ParseShardHeader(std::string(line.substr(0, line.size() - 1)), f.header, error)) {
-      if (error.empty()) error = "it is empty or its first line is cut short";
-      return Fail(kRefused, path + " is no shard's CSV: " + error +
+    const Result<ShardHeader> header = in.Next(line) && line.back() == '\n'
+                                           ? ParseShardHeader(std::string(line.substr(0, line.size() - 1)))
+                                           : Status::Failure("it is empty or its first line is cut short");
+    if (!header.ok()) {
+      return Fail(kRefused, path + " is no shard's CSV: " + header.message() +
                                 " (write shards with --shard K/N --csv FILE or --top-csv FILE)");
     }
+    f.header = header.value();
     files.push_back(std::move(f));
   }
 

@@ -99,18 +99,16 @@ std::string ShardHeader::Format() const {
   return line;
 }
 
-bool ParseShardHeader(const std::string& line, ShardHeader& h, std::string& error) {
-  h = ShardHeader{};
+Result<ShardHeader> ParseShardHeader(const std::string& line) {
+  ShardHeader h;
   if (line.rfind(kShardLineStart, 0) != 0) {
-    error = "its first line is not the shard line a run with --shard or --top-csv writes";
-    return false;
+    return Status::Failure("its first line is not the shard line a run with --shard or --top-csv writes");
   }
   std::map<std::string, std::string> values;
   for (const std::string& item : Split(line.substr(std::strlen(kShardLineStart)), ' ')) {
     const std::size_t eq = item.find('=');
     if (eq == std::string::npos) {
-      error = "its shard line holds \"" + item + "\", which is no key=value";
-      return false;
+      return Status::Failure("its shard line holds \"" + item + "\", which is no key=value");
     }
     const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
     if (key == "set") {
@@ -118,33 +116,28 @@ bool ParseShardHeader(const std::string& line, ShardHeader& h, std::string& erro
       ShardSet s;
       if (f.size() != 6 || !Decode(f[0], s.name) || !Number(f[1], s.from) ||
           !Number(f[2], s.to) || !Number(f[3], s.fromDate) || !Number(f[4], s.toDate)) {
-        error = "its shard line's data set \"" + value + "\" is not name,from,to,dates,digest";
-        return false;
+        return Status::Failure("its shard line's data set \"" + value + "\" is not name,from,to,dates,digest");
       }
       s.digest = f[5];
       h.sets.push_back(s);
     } else if (!Decode(value, values[key])) {
-      error = "its shard line's " + key + " is not percent-encoded";
-      return false;
+      return Status::Failure("its shard line's " + key + " is not percent-encoded");
     }
   }
   for (const char* key : {"version", "shard", "top", "rows", "sets", "names", "window", "x", "y", "z", "options"}) {
     if (values.count(key) == 0) {
-      error = std::string("its shard line has no ") + key + "=";
-      return false;
+      return Status::Failure(std::string("its shard line has no ") + key + "=");
     }
   }
   const std::string& shard = values["shard"];
   const std::size_t slash = shard.find('/');
   if (slash == std::string::npos || !Number(shard.substr(0, slash), h.shard) ||
       !Number(shard.substr(slash + 1), h.shards) || h.shard < 1 || h.shard > h.shards) {
-    error = "its shard line's shard=" + shard + " is not K/N";
-    return false;
+    return Status::Failure("its shard line's shard=" + shard + " is not K/N");
   }
   if (!Number(values["top"], h.top) || !Number(values["rows"], h.rows) ||
       !Number(values["sets"], h.setCount)) {
-    error = "its shard line's top=, rows= or sets= is not a count";
-    return false;
+    return Status::Failure("its shard line's top=, rows= or sets= is not a count");
   }
   h.version = values["version"];
   h.names = values["names"];
@@ -153,7 +146,7 @@ bool ParseShardHeader(const std::string& line, ShardHeader& h, std::string& erro
   h.y = values["y"];
   h.z = values["z"];
   h.options = values["options"];
-  return true;
+  return h;
 }
 
 std::string RecordsDigest(const PriceHistory& history, std::int32_t from, std::int32_t to) {

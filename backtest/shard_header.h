@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backtest/data_range.h"
+#include "platform/status.h"
 
 namespace zelvora::backtest {
 
@@ -40,8 +41,9 @@ struct ShardHeader {
   std::string Format() const;  // the line, without its line end
 };
 
-// False with `error` set when `line` is no shard line or a value is bad.
-bool ParseShardHeader(const std::string& line, ShardHeader& header, std::string& error);
+// The shard line `line` read back; fails when it is no shard line or a value
+// is bad.
+Result<ShardHeader> ParseShardHeader(const std::string& line);
 
 // A digest (16 hex digits) of records from..to: closes and dates.
 std::string RecordsDigest(const PriceHistory& history, std::int32_t from, std::int32_t to);

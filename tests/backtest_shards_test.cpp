@@ -115,13 +115,12 @@ TEST(ShardLine, ReadsBackAsWritten) {
   const std::string line = h.Format();
   EXPECT_EQ(line.rfind("#zelvora-backtest-shard ", 0), 0u);
   EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 11 + 2);  // 11 pairs, 2 data sets
-  ShardHeader back;
-  std::string error;
-  ASSERT_TRUE(ParseShardHeader(line, back, error)) << error;
-  EXPECT_EQ(back.Format(), line);
-  EXPECT_EQ(back.sets.at(0).name, "A B,%=C");
-  EXPECT_EQ(back.window, h.window);
-  EXPECT_EQ(back.rows, h.rows);
+  const Result<ShardHeader> back = ParseShardHeader(line);
+  ASSERT_TRUE(back.ok()) << back.message();
+  EXPECT_EQ(back.value().Format(), line);
+  EXPECT_EQ(back.value().sets.at(0).name, "A B,%=C");
+  EXPECT_EQ(back.value().window, h.window);
+  EXPECT_EQ(back.value().rows, h.rows);
 
   const std::vector<std::pair<std::string, std::string>> bad = {
       {"dataset,from,to", "not the shard line"},
@@ -133,8 +132,9 @@ TEST(ShardLine, ReadsBackAsWritten) {
       {std::string(line).replace(line.find("x=0"), 3, "x=%G"), "not percent-encoded"},
   };
   for (const auto& [text, says] : bad) {
-    EXPECT_FALSE(ParseShardHeader(text, back, error)) << text;
-    EXPECT_NE(error.find(says), std::string::npos) << text << ": " << error;
+    const Result<ShardHeader> refused = ParseShardHeader(text);
+    EXPECT_FALSE(refused.ok()) << text;
+    EXPECT_NE(refused.message().find(says), std::string::npos) << text << ": " << refused.message();
   }
 }
 
