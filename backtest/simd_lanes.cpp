@@ -328,6 +328,10 @@ PreparedDays PrepareDays(std::span<const float> closes, std::int32_t first, std:
     days.magnitude.push_back(change < 0.0f ? -change : change);
     days.direction.push_back(change > 0.0f ? 1.0f : -1.0f);
   }
+  days.largestChange = -std::numeric_limits<float>::infinity();
+  for (float m : days.magnitude) {
+    if (m > days.largestChange) days.largestChange = m;
+  }
   return days;
 }
 
@@ -339,10 +343,9 @@ bool ClosesBounded(const std::vector<float>& closes) {
                      [](float c) { return std::isfinite(c) && std::fabs(c) <= 0x1p100f; });
 }
 
-}  // namespace
-
-void RunLanes(const PreparedDays& days, const float* x, const float* y, const float* z,
-              std::size_t count, ComboResult* out, const TradeCosts& costs, bool allFigures) {
+// Every combination through the lanes.
+void RunEveryLane(const PreparedDays& days, const float* x, const float* y, const float* z,
+                  std::size_t count, ComboResult* out, const TradeCosts& costs, bool allFigures) {
   if (count == 0) return;
   // Padded to whole groups of the widest vectors by repeating the last lane.
   const std::size_t step = kUnroll * HWY_DYNAMIC_DISPATCH(LaneCount)();
@@ -433,6 +436,44 @@ void RunLanes(const PreparedDays& days, const float* x, const float* y, const fl
     r.daysInMarket = static_cast<std::int32_t>(figure(kDaysInMarket, i));
     r.grossProfit = figure(kGrossProfit, i);
     r.grossLoss = figure(kGrossLoss, i);
+  }
+}
+
+}  // namespace
+
+void RunLanes(const PreparedDays& days, const float* x, const float* y, const float* z,
+              std::size_t count, ComboResult* out, const TradeCosts& costs, bool allFigures) {
+  // A combination whose X is not below any day's change opens no position:
+  // its figures are those of a run without a trade, every one 0, and the
+  // lanes need not step it (the entry's test is X < the day's change).
+  std::size_t entering = 0;
+  for (std::size_t i = 0; i < count; ++i) entering += x[i] < days.largestChange ? 1 : 0;
+  if (entering == count) return RunEveryLane(days, x, y, z, count, out, costs, allFigures);
+  thread_local std::vector<float> ex, ey, ez;
+  thread_local std::vector<ComboResult> results;
+  ex.clear();
+  ey.clear();
+  ez.clear();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!(x[i] < days.largestChange)) continue;
+    ex.push_back(x[i]);
+    ey.push_back(y[i]);
+    ez.push_back(z[i]);
+  }
+  results.resize(entering);
+  RunEveryLane(days, ex.data(), ey.data(), ez.data(), entering, results.data(), costs, allFigures);
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint64_t index = out[i].index;
+    if (x[i] < days.largestChange) {
+      out[i] = results[next++];
+    } else {
+      out[i] = ComboResult{};
+      out[i].x = x[i];
+      out[i].y = y[i];
+      out[i].z = z[i];
+    }
+    out[i].index = index;
   }
 }
 

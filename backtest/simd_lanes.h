@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct PreparedDays {
   std::vector<float> close;      // close[d - from]
   std::vector<float> magnitude;  // magnitude[d - from - 1]
   std::vector<float> direction;  // direction[d - from - 1]
+  // The largest magnitude (those not a number left out; -infinity for none):
+  // an X that is not below it opens no position. Infinity when not known.
+  float largestChange = std::numeric_limits<float>::infinity();
 };
 
 // `closes` holds records first..first + size - 1; from > first - 1 and

@@ -163,6 +163,54 @@ TEST(SimdLanes, StopDividedBy100ByMultiplicationIsTheDivisionForEveryReal) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
+// A combination whose X is not below any day's change opens no position, and
+// the lanes leave it out; those beside it run as before. X on the largest
+// change, a step either side of it, beyond every change, infinite and not a
+// number, mixed with X that trade, on every instruction set; closes that are
+// not a number make changes that are not one too.
+TEST(SimdLanes, CombinationsThatNeverEnterAreLeftOutAndTheOthersRunAsTheEngine) {
+  std::mt19937 random(20261214);
+  std::vector<float> closes = RandomCloses(random, 120);
+  closes[40] = std::numeric_limits<float>::quiet_NaN();
+  const PreparedDays days = PrepareDays(closes, 0, 0, 119);
+  const float largest = days.largestChange;
+  ASSERT_TRUE(std::isfinite(largest));
+  const float xs[] = {0.5f, largest, std::nextafter(largest, 0.0f), std::nextafter(largest, 1e9f),
+                      1e6f, std::numeric_limits<float>::infinity(),
+                      std::numeric_limits<float>::quiet_NaN(), 0.0f, -1.0f, largest / 2};
+  std::vector<float> x, y, z;
+  for (float xi : xs) {
+    for (float yi : {10.0f, 60.0f}) {
+      for (float zi : {0.0f, 5.0f, 150.0f}) {
+        x.push_back(xi);
+        y.push_back(yi);
+        z.push_back(zi);
+      }
+    }
+  }
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (const TradeCosts costs : {TradeCosts{}, TradeCosts{0.5f, true}}) {
+      std::vector<ComboResult> lanes(x.size());
+      for (std::size_t i = 0; i < lanes.size(); ++i) lanes[i].index = 1000 + i;
+      RunLanes(days, x.data(), y.data(), z.data(), x.size(), lanes.data(), costs);
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        const std::string where = "x " + std::to_string(x[i]) + " y " + std::to_string(y[i]) +
+                                  " z " + std::to_string(z[i]);
+        const ComboResult engine = RunEngine(closes, 0, 0, 119, x[i], y[i], z[i], costs);
+        ExpectSame(lanes[i], engine, where);
+        EXPECT_EQ(lanes[i].index, 1000 + i) << where;
+        EXPECT_EQ(Bits(lanes[i].x), Bits(x[i])) << where;
+        if (!(x[i] < largest)) {
+          EXPECT_EQ(engine.Trades() + std::abs(engine.openPosition), 0) << where;
+        }
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 // ZELVORA_LANES_ROUNDS (default 40) and ZELVORA_LANES_SEED (default
 // 20261212) make the longer runs that docs/testing.md describes.
 int EnvOr(const char* name, int fallback) {
