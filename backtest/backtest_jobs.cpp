@@ -32,9 +32,10 @@ int PrepareJobs(const Options& o, std::vector<std::string>& names, std::vector<J
   if (!o.dataGiven && !DefaultDataDirectory(directory)) {
     return Fail(kDataError, "no --data given and no DEFAULT.PTH here to name the data directory");
   }
-  const formats::DataSetNames listed = formats::ReadDataSetNames(directory);
-  if (!listed.error.empty()) return Fail(kDataError, listed.error);
-  names = o.all ? listed.names : o.names;
+  const Result<std::vector<std::string>> read = formats::ReadDataSetNames(directory);
+  if (!read.ok()) return Fail(kDataError, read.message());
+  const std::vector<std::string>& listed = read.value();
+  names = o.all ? listed : o.names;
   const std::string listing = JoinPath(directory, formats::kDirectoryFile);
   if (names.empty()) return Fail(kDataError, listing + " lists no data sets");
   const std::uint64_t size = o.grid.Size();
@@ -42,9 +43,9 @@ int PrepareJobs(const Options& o, std::vector<std::string>& names, std::vector<J
   ShareOf(size * names.size(), o.shard, o.shards, begin, end);
   for (std::size_t s = 0; s < names.size(); ++s) {
     const std::string& name = names[s];
-    if (std::find(listed.names.begin(), listed.names.end(), name) == listed.names.end()) {
+    if (std::find(listed.begin(), listed.end(), name) == listed.end()) {
       std::string known;
-      for (const std::string& n : listed.names) known += (known.empty() ? "" : ", ") + n;
+      for (const std::string& n : listed) known += (known.empty() ? "" : ", ") + n;
       return Fail(kDataError, name + " is not listed in " + listing + " (it lists " + known + ")");
     }
     const std::uint64_t first = s * size;

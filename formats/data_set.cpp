@@ -196,21 +196,13 @@ DataSetOutcome ReadDataSet(const std::string& directory, const std::string& name
   return out;
 }
 
-DataSetNames ReadDataSetNames(const std::string& directory) {
-  DataSetNames out;
+Result<std::vector<std::string>> ReadDataSetNames(const std::string& directory) {
   const std::string path = JoinPath(directory, kDirectoryFile);
   const Result<std::string> text = ReadCommittedText(path);
-  if (!text.ok()) {
-    out.error = text.message();
-    return out;
-  }
+  if (!text.ok()) return text.status();
   Result<Directory> parsed = ParseDirectory(text.value(), path);
-  if (!parsed.ok()) {
-    out.error = parsed.message();
-    return out;
-  }
-  out.names = std::move(parsed.value().names);
-  return out;
+  if (!parsed.ok()) return parsed.status();
+  return std::move(parsed.value().names);
 }
 
 }  // namespace zelvora::formats

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace zelvora::formats {
 
 // One data record.
@@ -56,12 +58,8 @@ DataSetOutcome ReadDataSet(const std::string& directory, const std::string& name
 // each, as ReadDataSet does after the header; messages name `fileName`.
 DataSetOutcome ReadRecordFile(std::istream& in, const std::string& fileName, float fieldsPerRecord);
 
-// The names listed in `directory`'s BASENAME, or an error naming the file.
-struct DataSetNames {
-  std::vector<std::string> names;
-  std::string error;
-};
-DataSetNames ReadDataSetNames(const std::string& directory);
+// The names listed in `directory`'s BASENAME, or why not, naming the file.
+Result<std::vector<std::string>> ReadDataSetNames(const std::string& directory);
 
 // `directory` joined with a file name, as ReadDataSet does.
 std::string PathIn(const std::string& directory, const std::string& file);

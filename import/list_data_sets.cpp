@@ -14,16 +14,16 @@ namespace zelvora::importer {
 int ListDataSets(const std::string& directory) {
   DirectoryLock lock;
   if (Status locked = LockAndRecover(directory, lock, true); !locked.ok()) return Failed(locked);
-  formats::DataSetNames listed = formats::ReadDataSetNames(directory);
-  if (!listed.error.empty()) return Failed(listed.error);
+  const Result<std::vector<std::string>> listed = formats::ReadDataSetNames(directory);
+  if (!listed.ok()) return Failed(listed.status());
   size_t width = 4;
-  for (const std::string& name : listed.names) width = std::max(width, Shown(name).size());
+  for (const std::string& name : listed.value()) width = std::max(width, Shown(name).size());
   const int w = static_cast<int>(width);
   std::printf("%-4s %-*s %6s %7s %-13s %-10s %-10s %12s %12s\n", "no.", w, "name", "fields", "records",
               "start..end", "first", "last", "lowest", "highest");
   std::vector<std::string> faulty;
   int number = 0;
-  for (const std::string& name : listed.names) {
+  for (const std::string& name : listed.value()) {
     ++number;
     const formats::DataSetOutcome got = formats::ReadDataSet(directory, name);
     const formats::DataSet& set = got.set;
@@ -51,7 +51,7 @@ int ListDataSets(const std::string& directory) {
   std::string names;
   for (const std::string& name : faulty) names += (names.empty() ? "" : ", ") + name;
   return Failed(Counted(static_cast<long long>(faulty.size()), "data set", "data sets") + " of " +
-                std::to_string(listed.names.size()) + " cannot be used, each with its problem above: " + names);
+                std::to_string(listed.value().size()) + " cannot be used, each with its problem above: " + names);
 }
 
 int ListDates(const std::string& directory, const std::string& name) {

@@ -220,7 +220,7 @@ TEST_F(ReadDataSetTest, ReadsEveryLayoutWithNumbersAndCenturies) {
     EXPECT_EQ(last.close, 13.0f);
     EXPECT_EQ(last.fields.size(), static_cast<std::size_t>(fields));
     EXPECT_EQ(got.set.records[1].fields.back(), fields == 4 ? 12.0f : fields == 5 ? 2000.0f : 6.0f);
-    EXPECT_EQ(formats::ReadDataSetNames(dir.string()).names, std::vector<std::string>{"SET"});
+    EXPECT_EQ(formats::ReadDataSetNames(dir.string()).value(), std::vector<std::string>{"SET"});
   }
 }
 
@@ -260,7 +260,7 @@ TEST_F(ReadDataSetTest, FaultsAreNamedWithTheirFile) {
   fs::remove(dir / "SET.ndx");
   EXPECT_NE(formats::ReadDataSet(dir.string(), "SET").error.find("SET.ndx: cannot open: No such file"),
             std::string::npos);
-  EXPECT_NE(formats::ReadDataSetNames(dir.string()).error.find("BASENAME: cannot open"), std::string::npos);
+  EXPECT_NE(formats::ReadDataSetNames(dir.string()).message().find("BASENAME: cannot open"), std::string::npos);
 }
 
 }  // namespace
