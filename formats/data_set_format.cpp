@@ -105,9 +105,7 @@ std::string EncodeRecordFile(const std::vector<DayFields>& days, int fields) {
   ZELVORA_ASSERT(fields == 4 || fields == 5 || fields == 7);
   const std::size_t length = 4 * static_cast<std::size_t>(fields);
   std::string bytes((days.size() + 1) * length, '\0');
-  const auto count = static_cast<std::uint16_t>(days.size());
-  bytes[0] = static_cast<char>(count & 0xFF);
-  bytes[1] = static_cast<char>(count >> 8);
+  StoreLe16(bytes, 0, static_cast<std::uint16_t>(days.size()));
   std::size_t at = length;
   for (const DayFields& d : days) {
     std::vector<float> values;
