@@ -311,6 +311,12 @@ DateOrder DateOrderEvidence::Decide(DateOrder given, DateOrder hint) const {
   return DateOrder::kUnknown;
 }
 
+bool DateOrderEvidence::SeveralOrders() const {
+  int orders = 0;
+  for (const Failure& f : fails_) orders += f.line == 0;
+  return any_ && orders >= 2;
+}
+
 Status DateOrderEvidence::Refusal(const FileReport& file) const {
   const std::string option = "; give --date-order dmy|mdy|ymd (day, month and year in the order the file writes them)";
   std::vector<int> reading;

@@ -64,6 +64,8 @@ class DateOrderEvidence {
   // Why no order was decided, naming --date-order, in a message about
   // `file` ("FILE:LINE: ").
   Status Refusal(const FileReport& file) const;
+  // True when more than one order reads every date.
+  bool SeveralOrders() const;
 
  private:
   // The first date that an order cannot read (line 0: it reads every one):

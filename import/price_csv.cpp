@@ -247,11 +247,13 @@ CsvOutcome ReadPriceCsv(LineSource& in, const std::string& fileName, const CsvOp
   RowRules rules;
   std::vector<ReadRow> rows;
   RowTally tally;
-  if (!ReadRowsAsWritten(lines, in, header, report, written) ||
-      !DecideConventions(written, header, options, report, rules) ||
-      !ReadEveryRow(written.raws, rules, options.since, report, rows, tally)) {
+  if (!ReadRowsAsWritten(lines, in, header, report, written)) return finish();
+  if (!DecideConventions(written, header, options, report, rules)) {
+    out.orderOpen = rules.order == DateOrder::kUnknown && written.dates.SeveralOrders();
+    out.markOpen = rules.mark == DecimalMark::kUnknown && written.numbers.TwoWays();
     return finish();
   }
+  if (!ReadEveryRow(written.raws, rules, options.since, report, rows, tally)) return finish();
   out.clamped = tally.clamped;
   WarnAboutTheRows(written, tally, options, out.table.hasAdjClose, report);
   if (rows.empty()) {

@@ -55,6 +55,10 @@ struct CsvOutcome {
   // left unused is told once a run, by the command: see hasAdjClose.)
   std::vector<std::string> warnings;
   int clamped = 0;
+  // Refused because every date reads in more than one order, or every
+  // number with either mark (see DecideConventions): another reading may
+  // settle it (--update compares with the data set).
+  bool orderOpen = false, markOpen = false;
   bool ok() const { return errors.empty(); }
 };
 

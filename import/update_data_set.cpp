@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <cerrno>
 
 #include "formats/data_set.h"
 #include "formats/stored_dates.h"
 #include "import/command_messages.h"
+#include "import/check_stored_form.h"
 #include "import/commit_data_sets.h"
 #include "import/data_directory.h"
 #include "import/data_set_files.h"
@@ -52,6 +55,7 @@ struct Update {
 std::string CompareOverlap(const PriceInput& in, Update& update) {
   const std::vector<formats::DataRecord>& records = update.set->records;
   const std::vector<PriceRow>& rows = in.csv.table.rows;
+  update.agreed = 0;
   const std::int32_t last = records.back().date;
   const std::int32_t from = std::max(records.front().date, rows.front().date);
   std::size_t r = 0, k = 0;
@@ -152,8 +156,87 @@ Result<std::string> GrownRecordFile(const std::string& directory, const Update& 
   return bytes;
 }
 
-// Under the lock: the data set read, compared, grown and committed.
-int UpdateLocked(const ImportOptions& options, const PriceInput& in) {
+// A file of at most this many bytes is kept whole, so that it can be read
+// again under another reading of its dates or numbers: more than any daily
+// history holds.
+constexpr std::size_t kMostUpdateBytes = 64u << 20;
+
+// The file's text, whole; "" with `error` set when it cannot be read.
+std::string ReadInputText(const std::string& path, std::string& error) {
+  File file(nullptr, &std::fclose);
+  if (Status opened = OpenInput(path, file); !opened.ok()) {
+    error = opened.message();
+    return "";
+  }
+  std::string text;
+  char buffer[1 << 16];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
+    if (text.size() + got > kMostUpdateBytes) {
+      error = Shown(path) + ": more than " + std::to_string(kMostUpdateBytes >> 20) +
+              " MiB; is this a file of daily prices?";
+      return "";
+    }
+    text.append(buffer, got);
+  }
+  if (std::ferror(file.get())) error = Shown(path) + ": cannot read: " + std::strerror(errno);
+  return text;
+}
+
+// Reads `text` as the file `in` under `csv`, checked against the stored form.
+CsvOutcome ReadUpdateFile(const std::string& text, const PriceInput& in, const CsvOptions& csv) {
+  CsvOutcome out = ReadPriceCsv(text, in.path == "-" ? "standard input" : in.path, csv);
+  if (out.ok()) {
+    if (Status storable = CheckStoredForm(out.table.rows, in.Shown()); !storable.ok()) {
+      out.errors.push_back(storable.message());
+    }
+  }
+  return out;
+}
+
+// A file that reads in more than one order of day and month, or with either
+// decimal mark, is settled by the data set when exactly one of its readings
+// agrees with the rows the set holds (at least one of them). Fills `in` and
+// `update` with it and returns its option text ("--date-order dmy"), or "".
+std::string SettleByTheSet(const std::string& text, const ImportOptions& options, PriceInput& in, Update& update) {
+  std::vector<DateOrder> orders = {options.csv.dateOrder};
+  if (in.csv.orderOpen) orders = {DateOrder::kDmy, DateOrder::kMdy, DateOrder::kYmd};
+  std::vector<DecimalMark> marks = {options.csv.decimal};
+  if (in.csv.markOpen) marks = {DecimalMark::kPoint, DecimalMark::kComma};
+  int fits = 0;
+  std::string settled;
+  PriceInput chosen = in;
+  Update chosenUpdate = update;
+  for (DateOrder order : orders) {
+    for (DecimalMark mark : marks) {
+      CsvOptions csv = options.csv;
+      csv.dateOrder = order;
+      csv.decimal = mark;
+      PriceInput trial = in;
+      trial.csv = ReadUpdateFile(text, in, csv);
+      Update tried = update;
+      if (!trial.csv.ok() || !CompareOverlap(trial, tried).empty() || tried.agreed == 0) continue;
+      ++fits;
+      chosen = std::move(trial);
+      chosenUpdate = tried;
+      settled.clear();
+      if (in.csv.orderOpen) {
+        settled += std::string("--date-order ") + (order == DateOrder::kDmy ? "dmy" : order == DateOrder::kMdy ? "mdy" : "ymd");
+      }
+      if (in.csv.markOpen) {
+        if (!settled.empty()) settled += " ";
+        settled += std::string("--decimal ") + (mark == DecimalMark::kPoint ? "." : ",");
+      }
+    }
+  }
+  if (fits != 1) return "";
+  in = std::move(chosen);
+  update = chosenUpdate;
+  return settled;
+}
+
+// Under the lock: the data set read, compared, grown and committed. `text`
+// is the file's, when it read more than one way.
+int UpdateLocked(const ImportOptions& options, PriceInput& in, const std::string* text) {
   const std::string& directory = options.directory;
   const std::string& name = options.update;
   DirectoryLock lock;
@@ -173,6 +256,17 @@ int UpdateLocked(const ImportOptions& options, const PriceInput& in) {
   if (got.set.fieldsPerRecord != 4 && got.set.fieldsPerRecord != 5 && got.set.fieldsPerRecord != 7) {
     return Failed(name + " has " + Real(got.set.fieldsPerRecord) +
                   " fields per record, which zelvora-import does not write; import the whole file again");
+  }
+  if (text != nullptr) {
+    const std::vector<std::string> refusals = in.csv.errors;
+    const std::string settled = SettleByTheSet(*text, options, in, update);
+    if (settled.empty()) {
+      for (const std::string& error : refusals) Say(error);
+      return Failed("the rows " + name + " holds do not settle it either: nothing updated");
+    }
+    for (const std::string& warning : in.csv.warnings) Say("warning: " + warning);
+    Say("note: " + in.Shown() + " read as " + settled + ": its rows that " + name +
+        " holds agree with it only so");
   }
   if (std::string missing = MissingColumn(in, update); !missing.empty()) return Failed(missing);
   if (std::string difference = CompareOverlap(in, update); !difference.empty()) {
@@ -209,11 +303,21 @@ int UpdateDataSet(const ImportOptions& options) {
     return Usage("--update " + Shown(options.update) + ": " + named.message());
   }
   if (Status finished = FinishInterruptedChange(options.directory); !finished.ok()) return Failed(finished);
-  std::vector<PriceInput> inputs(1);
-  inputs[0].path = options.files.front();
-  inputs[0].name = options.update;
-  if (!ReadPriceFiles(inputs, options)) return Failed("nothing updated");
-  return UpdateLocked(options, inputs.front());
+  PriceInput in;
+  in.path = options.files.front();
+  in.name = options.update;
+  std::string error;
+  const std::string text = ReadInputText(in.path, error);
+  if (!error.empty()) return Failed(error);
+  in.csv = ReadUpdateFile(text, in, options.csv);
+  // Read more than one way: the data set may settle it, under the lock.
+  const bool open = !in.csv.ok() && (in.csv.orderOpen || in.csv.markOpen);
+  if (!open) {
+    for (const std::string& e : in.csv.errors) Say(e);
+    for (const std::string& warning : in.csv.warnings) Say("warning: " + warning);
+    if (!in.csv.ok()) return Failed("nothing updated");
+  }
+  return UpdateLocked(options, in, open ? &text : nullptr);
 }
 
 }  // namespace zelvora::importer

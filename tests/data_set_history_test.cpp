@@ -206,6 +206,16 @@ TEST_F(DataSetHistory, UpdateAppendsOnlyWhatTheStoredRecordsAgreeWith) {
     const std::size_t comma = changedVolume.rfind(',', end);
     changedVolume.replace(comma + 1, end - comma - 1, "7");
   }
+  // The same rows with the day first (03/12/2026 ... 11/12/2026): each reads
+  // both ways, and only day first agrees with the rows the set holds.
+  const auto dayFirst = [](const std::string& csv) {
+    std::string out;
+    for (const std::string& line : Lines(csv)) {
+      out += line.rfind("2026-", 0) == 0 ? line.substr(8, 2) + "/" + line.substr(5, 2) + "/2026" + line.substr(10) : line;
+      out += "\n";
+    }
+    return out;
+  };
   std::string missingDay = overlapping;
   missingDay.erase(missingDay.find("2026-12-04,"), missingDay.find('\n', missingDay.find("2026-12-04,")) + 1 -
                                                          missingDay.find("2026-12-04,"));
@@ -231,6 +241,15 @@ TEST_F(DataSetHistory, UpdateAppendsOnlyWhatTheStoredRecordsAgreeWith) {
        5},
       {"no Volume column where the data set stores volumes", withoutVolume, 1,
        "zelvora-import: update.csv has no Volume column, and SET stores volumes (7 fields per record)\n", 5},
+      {"days and months read either way, settled by the overlap", dayFirst(overlapping), 0,
+       "SET: 4 records added, 2026-12-08 to 2026-12-11 (records 7 to 10), in data/SET.ndx; 3 rows of the file agreed",
+       9},
+      {"days and months read either way, no overlap to settle them",
+       dayFirst(WeekdayHistory(sys_days{2026y / December / 8}, sys_days{2026y / December / 9}, rows)), 1,
+       "every date reads both day first and month first (\"08/12/2026\"), and no date of the file settles which;"
+       " give --date-order dmy|mdy|ymd (day, month and year in the order the file writes them)\n"
+       "zelvora-import: the rows SET holds do not settle it either: nothing updated\n",
+       5},
       {"a day the file lacks", missingDay, 1,
        "update.csv: the data set's record 5 (2026-12-04) is not in the file. Nothing was changed", 5},
       {"a day the data set lacks", base + "2026-12-05,20.5,22,20,21.5,1000\n", 1,
@@ -246,6 +265,10 @@ TEST_F(DataSetHistory, UpdateAppendsOnlyWhatTheStoredRecordsAgreeWith) {
     const Outcome o = Import({"--update", "SET", "update.csv"});
     EXPECT_EQ(o.status, c.status) << o.err;
     EXPECT_NE((c.status == 0 ? o.out : o.err).find(c.says), std::string::npos) << o.out << o.err;
+    if (c.status == 0 && c.csv.find("/2026") != std::string::npos) {
+      EXPECT_NE(o.err.find("note: update.csv read as --date-order dmy: its rows that SET holds agree with it only so"),
+                std::string::npos) << o.err;
+    }
     if (c.records == 5) {
       EXPECT_EQ(DataFiles(scenario), before);
     }
