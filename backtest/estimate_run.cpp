@@ -1,6 +1,7 @@
 // The estimate of --count.
 #include "backtest/estimate_run.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "backtest/csv_output.h"
@@ -38,7 +39,9 @@ std::string Bytes(double bytes) {
 
 std::string Duration(double seconds) {
   char text[64];
-  if (seconds < 60.0) {
+  if (seconds < 1.0) {
+    std::snprintf(text, sizeof text, "%.2f s", std::max(seconds, 0.01));
+  } else if (seconds < 60.0) {
     std::snprintf(text, sizeof text, "%.1f s", seconds);
   } else if (seconds < 3600.0) {
     std::snprintf(text, sizeof text, "%.1f min", seconds / 60.0);
@@ -50,10 +53,20 @@ std::string Duration(double seconds) {
   return text;
 }
 
+// The share of the grid's X values below some day's change over the job's
+// range: the others open no position, and the lanes leave them out.
+double EnteringShare(const Grid& grid, const Job& job) {
+  if (grid.x.empty() || job.to <= job.from) return 1.0;
+  const PreparedDays days = PrepareDays(job.history.closes, job.history.first, job.from, job.to);
+  std::size_t entering = 0;
+  for (float x : grid.x) entering += x < days.largestChange ? 1 : 0;
+  return static_cast<double>(entering) / static_cast<double>(grid.x.size());
+}
+
 }  // namespace
 
 double CombinationDaysPerSecond(std::size_t lanes, bool everyFigure) {
-  return (everyFigure ? 1.0e8 : 2.0e8) * static_cast<double>(lanes);
+  return (everyFigure ? 0.6e8 : 1.2e8) * static_cast<double>(lanes);
 }
 
 std::string EstimateText(const Options& o, const std::vector<Job>& jobs, unsigned threads,
@@ -65,6 +78,7 @@ std::string EstimateText(const Options& o, const std::vector<Job>& jobs, unsigne
   for (const Job& job : jobs) {
     const std::uint64_t share = job.end - job.begin;
     std::uint64_t runs = share, days = static_cast<std::uint64_t>(job.to - job.from);
+    double stepped = static_cast<double>(share);  // combinations the lanes step
     std::string what = "over " + Counted(days, "day", "days");
     if (o.train != 0) {
       const std::size_t segments = WalkForwardSegmentCount(job.from, job.to, o.train, o.test);
@@ -74,11 +88,13 @@ std::string EstimateText(const Options& o, const std::vector<Job>& jobs, unsigne
              Counted(days, "training day", "training days") + " in all";
       days = segments == 0 ? 0 : days / segments;  // per run, on average
       rows += static_cast<double>(segments);
+      stepped = static_cast<double>(runs);
     } else {
       rows += static_cast<double>(share);
+      stepped *= EnteringShare(o.grid, job);
     }
     text += RangeText(job) + ": " + Counted(runs, "combination", "combinations") + " " + what + "\n";
-    work += static_cast<double>(runs) * static_cast<double>(days);
+    work += stepped * static_cast<double>(days);
     csvBytes += static_cast<double>(share) * (rowBytes + static_cast<double>(job.history.name.size()) + 12.0);
   }
   const bool everyFigure = o.train != 0 ? o.ranking.NeedsEveryFigure() : SweepsEveryFigure(o);
