@@ -176,8 +176,6 @@ DataSetOutcome ReadRecordFile(std::istream& in, const std::string& fileName, flo
   return out;
 }
 
-std::string PathIn(const std::string& directory, const std::string& file) { return JoinPath(directory, file); }
-
 DataSetOutcome ReadDataSet(const std::string& directory, const std::string& name) {
   DataSetOutcome out;
   out.set.name = name;

@@ -61,7 +61,4 @@ DataSetOutcome ReadRecordFile(std::istream& in, const std::string& fileName, flo
 // The names listed in `directory`'s BASENAME, or why not, naming the file.
 Result<std::vector<std::string>> ReadDataSetNames(const std::string& directory);
 
-// `directory` joined with a file name, as ReadDataSet does.
-std::string PathIn(const std::string& directory, const std::string& file);
-
 }  // namespace zelvora::formats

@@ -147,7 +147,7 @@ Result<std::string> GrownRecordFile(const std::string& directory, const Update& 
   const std::size_t length = 4 * static_cast<std::size_t>(update.fields);
   // The lock is held since the set was read, so the file has the size read then.
   const std::size_t size = (static_cast<std::size_t>(set.recordsInFile) + 1) * length;
-  Result<std::string> read = ReadWholeFile(formats::PathIn(directory, formats::RecordFileName(set.name)), size);
+  Result<std::string> read = ReadWholeFile(JoinPath(directory, formats::RecordFileName(set.name)), size);
   if (!read.ok()) return read.status();
   std::string bytes = std::move(read).value();
   bytes.resize((set.records.size() + 1) * length);
@@ -245,7 +245,7 @@ int UpdateLocked(const ImportOptions& options, PriceInput& in, const std::string
   if (!listed.ok()) return Failed(listed.status());
   const std::vector<std::string>& names = listed.value().names;
   if (std::find(names.begin(), names.end(), name) == names.end()) {
-    return Failed(formats::PathIn(directory, formats::kDirectoryFile) + " lists no data set " + name +
+    return Failed(JoinPath(directory, formats::kDirectoryFile) + " lists no data set " + name +
                   "; import " + in.Shown() + " without --update to make one");
   }
   const formats::DataSetOutcome got = formats::ReadDataSet(directory, name);
