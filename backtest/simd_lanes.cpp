@@ -276,7 +276,7 @@ void RunLanesTarget(const LaneInputs& in, float* figures) {
 
 std::size_t LaneCount() { return hn::Lanes(hn::ScalableTag<float>()); }
 
-std::uint64_t CountHundredthMisses(std::uint32_t first, std::uint32_t last) {
+std::uint64_t CountHundredthMisses(std::uint32_t first, std::uint32_t last, std::uint32_t stride) {
   if (!HWY_NATIVE_FMA) return 0;
   const hn::ScalableTag<float> d;
   const hn::RebindToUnsigned<decltype(d)> du;
@@ -284,7 +284,7 @@ std::uint64_t CountHundredthMisses(std::uint32_t first, std::uint32_t last) {
   const auto hundred = hn::Set(d, 100.0f);
   const auto iota = hn::Iota(du, 0);
   std::uint64_t misses = 0;
-  for (std::uint64_t bits = first; bits <= last; bits += N) {
+  for (std::uint64_t bits = first; bits <= last; bits += N * std::uint64_t{stride}) {
     const auto pattern = hn::Min(hn::Add(hn::Set(du, static_cast<std::uint32_t>(bits)), iota),
                                  hn::Set(du, last));
     const auto a = hn::BitCast(d, pattern);
@@ -502,8 +502,8 @@ ComboResult RunEngine(std::span<const float> closes, std::int32_t first, std::in
 
 const char* LaneTargetName() { return HWY_DYNAMIC_DISPATCH(TargetName)(); }
 
-std::uint64_t CountHundredthMisses(std::uint32_t first, std::uint32_t last) {
-  return HWY_DYNAMIC_DISPATCH(CountHundredthMisses)(first, last);
+std::uint64_t CountHundredthMisses(std::uint32_t first, std::uint32_t last, std::uint32_t stride) {
+  return HWY_DYNAMIC_DISPATCH(CountHundredthMisses)(first, last, std::max<std::uint32_t>(stride, 1));
 }
 
 }  // namespace zelvora::backtest

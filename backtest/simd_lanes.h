@@ -56,7 +56,9 @@ const char* LaneTargetName();
 // The reals whose bit patterns run from `first` to `last` for which the
 // lanes' division of the stop by 100 by multiplication differs from the
 // division, on the instruction set in use (0 where it has no fused
-// multiply-add and divides). For the test that proves it exhaustively.
-std::uint64_t CountHundredthMisses(std::uint32_t first, std::uint32_t last);
+// multiply-add and divides). For the test that proves it exhaustively; a
+// `stride` above 1 tries only one run of a vector's width of patterns in
+// every `stride`, for builds too slow to try them all.
+std::uint64_t CountHundredthMisses(std::uint32_t first, std::uint32_t last, std::uint32_t stride = 1);
 
 }  // namespace zelvora::backtest

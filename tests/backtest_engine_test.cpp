@@ -148,11 +148,18 @@ TEST(SimdLanes, BitIdenticalToTheEngineOnRandomGridsAndClosesOnEveryInstructionS
 // seconds in all). The lanes divide where a Z above 100 can take the stop
 // lower.
 TEST(SimdLanes, StopDividedBy100ByMultiplicationIsTheDivisionForEveryReal) {
+  // Every real in an optimised build; the sanitizer build, unoptimised and
+  // many times slower, tries one stretch of patterns in 4096.
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+  constexpr std::uint32_t kStride = 4096;
+#else
+  constexpr std::uint32_t kStride = 1;
+#endif
   for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
     hwy::SetSupportedTargetsForTest(target);
     SCOPED_TRACE(hwy::TargetName(target));
-    EXPECT_EQ(CountHundredthMisses(0x06800000u, 0x7f800000u), 0u);  // 2^-114 to +infinity
-    EXPECT_EQ(CountHundredthMisses(0x86800000u, 0xff800000u), 0u);  // and below 0
+    EXPECT_EQ(CountHundredthMisses(0x06800000u, 0x7f800000u, kStride), 0u);  // 2^-114 to +infinity
+    EXPECT_EQ(CountHundredthMisses(0x86800000u, 0xff800000u, kStride), 0u);  // and below 0
     EXPECT_EQ(CountHundredthMisses(0u, 0u), 0u);                    // 0
     // Below 2^-114 it misses, and the count sees it (where there is a fused
     // multiply-add to miss with).
