@@ -7,6 +7,7 @@
 
 #include "platform/assert.h"
 #include "platform/file_io.h"
+#include "platform/numbers.h"
 #include "platform/text_items.h"
 
 namespace zelvora::formats {
@@ -37,7 +38,7 @@ Result<Directory> ParseDirectory(std::string_view text, const std::string& fileN
     return Status::Failure(fileName + ":1: the file is empty; it must start with the count of data sets");
   }
   float count = 0;
-  if (!ReadNumberItem(items[0].text, count) || count != std::floor(count) || count < 0 ||
+  if (!ParseReal(items[0].text, count) || count != std::floor(count) || count < 0 ||
       count > kMostRecords) {
     return Status::Failure(fileName + ":" + std::to_string(items[0].line) + ": the count \"" +
                            std::string(items[0].text) + "\" is not a whole number from 0 to 32767");
@@ -79,7 +80,7 @@ Result<float> ParseHeaderFile(std::string_view text) {
   TextItemCursor at;
   const std::string_view item = NextTextItem(text, at);
   float fields = 0;
-  if (!ReadNumberItem(item, fields)) {
+  if (!ParseReal(item, fields)) {
     return Status::Failure("the fields per record \"" + std::string(item) + "\" is not a number");
   }
   return fields;

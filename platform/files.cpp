@@ -14,6 +14,7 @@
 
 #include "platform/file_io.h"
 #include "platform/directory_change.h"
+#include "platform/numbers.h"
 #include "platform/text_items.h"
 
 namespace zelvora {
@@ -154,7 +155,7 @@ std::string Files::NextItem() {
 
 float Files::ReadNumber() {
   float value = 0.0f;
-  if (!ReadNumberItem(NextItem(), value)) value = 0.0f;
+  if (!ParseReal(NextItem(), value)) value = 0.0f;
   return value;
 }
 

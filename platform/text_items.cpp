@@ -39,8 +39,6 @@ std::string_view NextTextItem(std::string_view t, TextItemCursor& at) {
   return item;
 }
 
-bool ReadNumberItem(std::string_view item, float& value) { return ParseReal(item, value); }
-
 std::int32_t RecordLengthOf(float fieldsPerRecord) { return RoundToInt32(4.0f * fieldsPerRecord); }
 
 }  // namespace zelvora

@@ -22,11 +22,6 @@ struct TextItemCursor {
 // of the text it gives an empty item and leaves `at` there.
 std::string_view NextTextItem(std::string_view text, TextItemCursor& at);
 
-// A number item as a real: optional sign, digits, point, exponent; false for
-// anything else and for values a 4-byte real cannot hold. The program reads a
-// false item as 0.
-bool ReadNumberItem(std::string_view item, float& value);
-
 // The record length of a record file with `fieldsPerRecord` 4-byte fields:
 // 4 x F rounded to the nearest whole number (halves to even).
 std::int32_t RecordLengthOf(float fieldsPerRecord);
