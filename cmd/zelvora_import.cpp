@@ -4,6 +4,8 @@
 // Every change of a data directory is all or nothing, one writer at a time.
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "formats/stored_dates.h"
@@ -113,9 +115,7 @@ file is written where the link points; replaced files keep their permission
 bits. Exit status: 0 done, 1 refused (the message says why), 2 bad command line.
 )";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   ImportOptions options;
   options.directory = ".";
   std::string datesOf;
@@ -217,4 +217,20 @@ int main(int argc, char** argv) {
     return UpdateDataSet(options);
   }
   return ImportPriceFiles(options);
+}
+
+}  // namespace
+
+// A bug or an exhausted machine unwinds to here, so a change of the data
+// directory that has not committed is rolled back on the way and the lock is
+// let go; one that has committed is finished by the next run.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    Say("out of memory");
+  } catch (const std::exception& e) {
+    Say(e.what());
+  }
+  return kFailed;
 }
