@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/assert.h"
 #include "platform/status.h"
 
 namespace zelvora::backtest {
@@ -22,10 +23,13 @@ struct PriceHistory {
   std::vector<std::int32_t> dates;  // YYYYMMDD with the century
 
   std::int32_t last() const { return first + static_cast<std::int32_t>(closes.size()) - 1; }
-  float Close(std::int32_t record) const { return closes[static_cast<std::size_t>(record - first)]; }
-  std::int32_t Date(std::int32_t record) const { return dates[static_cast<std::size_t>(record - first)]; }
-  float StoredDate(std::int32_t record) const {
-    return storedDates[static_cast<std::size_t>(record - first)];
+  // Only for records first..last().
+  float Close(std::int32_t record) const { return closes[IndexOf(record)]; }
+  std::int32_t Date(std::int32_t record) const { return dates[IndexOf(record)]; }
+  float StoredDate(std::int32_t record) const { return storedDates[IndexOf(record)]; }
+  std::size_t IndexOf(std::int32_t record) const {
+    ZELVORA_ASSERT(record >= first && record <= last());
+    return static_cast<std::size_t>(record - first);
   }
 };
 
