@@ -42,7 +42,9 @@ Status EnsureDirectory(const std::string& directory) {
   if (::stat(directory.c_str(), &st) == 0) {
     return S_ISDIR(st.st_mode) ? Status() : Status::Failure(directory + ": not a directory");
   }
-  if (errno != ENOENT) return Status::SystemFailure(directory + ": " + std::strerror(errno), errno);
+  if (const int error = errno; error != ENOENT) {
+    return Status::SystemFailure(directory + ": " + std::strerror(error), error);
+  }
   if (::mkdir(directory.c_str(), 0777) != 0) {
     const int error = errno;
     if (error == EEXIST && ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Status();  // made by another run
