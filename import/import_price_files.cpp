@@ -15,25 +15,29 @@
 namespace zelvora::importer {
 namespace {
 
-// Why the command line cannot name the files' data sets, or "".
-std::string NamingUsage(const ImportOptions& options) {
-  if (options.files.empty()) return "give a CSV file to import, or - to read one from standard input";
-  if (options.nameGiven && options.files.size() > 1) return "--name names one data set: give one file with it";
+// Whether the command line can name the files' data sets, and why not.
+Status NamingUsage(const ImportOptions& options) {
+  if (options.files.empty()) {
+    return Status::Failure("give a CSV file to import, or - to read one from standard input");
+  }
+  if (options.nameGiven && options.files.size() > 1) {
+    return Status::Failure("--name names one data set: give one file with it");
+  }
   if (std::count(options.files.begin(), options.files.end(), "-") > 0 && !options.nameGiven) {
-    return "- reads the CSV from standard input and needs --name";
+    return Status::Failure("- reads the CSV from standard input and needs --name");
   }
   if (options.nameGiven) {
     if (Status named = CheckDataSetName(options.name); !named.ok()) {
-      return "--name \"" + Shown(options.name) + "\": " + named.message();
+      return named.Prefixed("--name \"" + Shown(options.name) + "\": ");
     }
   }
-  return "";
+  return Status();
 }
 
 }  // namespace
 
 int ImportPriceFiles(const ImportOptions& options) {
-  if (std::string usage = NamingUsage(options); !usage.empty()) return Usage(usage);
+  if (Status usage = NamingUsage(options); !usage.ok()) return Usage(usage.message());
   if (Status finished = FinishInterruptedChange(options.directory); !finished.ok()) return Failed(finished);
   std::vector<std::string> problems;
   std::vector<PriceInput> inputs = NamePriceFiles(options, problems);
