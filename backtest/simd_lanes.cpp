@@ -98,6 +98,7 @@ struct LaneInputs {
   const float* floor;   // the least stop held (see above), or -infinity
   const float* below;   // the bounds of the exit test (see above)
   const float* above;
+  const float* leastX;  // per group of kUnroll vectors: the least X not NaN
   std::size_t count;    // lanes: a multiple of kUnroll x the lane count
   float cost;
   bool all;    // every figure, or the summary's alone
@@ -132,6 +133,15 @@ HWY_INLINE void Fall(V value, V& peak, V& largest) {
 template <class D, class V>
 HWY_INLINE V Hundredth(D d, V a) {
   return hn::MulAdd(a, hn::Set(d, kHundredthHigh), hn::Mul(a, hn::Set(d, kHundredthLow)));
+}
+
+// 5. The stop slows down, held at its floor.
+template <bool kMultiply, class D, class V>
+HWY_INLINE V SlowDown(D d, V stop, V slow, V floor) {
+  const V slowed = hn::Mul(stop, slow);
+  const V slower =
+      hn::Sub(stop, kMultiply ? Hundredth(d, slowed) : hn::Div(slowed, hn::Set(d, 100.0f)));
+  return hn::Max(floor, slower);
 }
 
 // figures: kFigures arrays of `count` reals one after another, in the order
@@ -169,7 +179,32 @@ void RunLanesOf(const LaneInputs& in, float* figures) {
       equityPeak[u] = equityDrawdown[u] = inMarket[u] = zero;
       stop[u] = hn::LoadU(d, in.reset + i + u * N);  // StartRun
     }
+    // A day on which every lane of the group is flat and no lane's X is
+    // below the day's change changes nothing but the stops: a flat lane's
+    // profit and best stay 0 (or its profit not a number), it cannot exit,
+    // and its totals, peaks and drawdowns see the same figure as the day
+    // before. Such days, common where X is high, step the stops alone.
+    const float leastX = in.leastX[i / (U * N)];
+    bool flat = false;  // every lane of the group known to be flat
     for (std::size_t k = 0; k < in.days; ++k) {
+      if (!(leastX < in.magnitude[k])) {
+        if (!flat) {
+          flat = true;
+          HWY_UNROLL(4)
+          for (int u = 0; u < U; ++u) flat = flat && hn::AllTrue(d, hn::Eq(position[u], zero));
+        }
+        if (flat) {
+          HWY_UNROLL(4)
+          for (int u = 0; u < U; ++u) {
+            const std::size_t at = i + u * N;
+            stop[u] = SlowDown<kMultiply>(d, stop[u], hn::LoadU(d, in.slow + at),
+                                          hn::LoadU(d, in.floor + at));
+          }
+          continue;
+        }
+      } else {
+        flat = false;
+      }
       const V c = hn::Set(d, in.close[k + 1]);
       const V m = hn::Set(d, in.magnitude[k]);
       const V dir = hn::Set(d, in.direction[k]);
@@ -232,9 +267,8 @@ void RunLanesOf(const LaneInputs& in, float* figures) {
           Fall(equity, equityPeak[u], equityDrawdown[u]);
         }
         // 5. The stop slows down, held at its floor.
-        const V slowed = hn::Mul(stop[u], hn::LoadU(d, in.slow + at));
-        const V slower = hn::Sub(stop[u], kMultiply ? Hundredth(d, slowed) : hn::Div(slowed, hundred));
-        stop[u] = hn::Max(hn::LoadU(d, in.floor + at), slower);
+        stop[u] = SlowDown<kMultiply>(d, stop[u], hn::LoadU(d, in.slow + at),
+                                      hn::LoadU(d, in.floor + at));
       }
     }
     const V last = hn::Set(d, in.close[in.days]);
@@ -353,7 +387,7 @@ void RunEveryLane(const PreparedDays& days, const float* x, const float* y, cons
   enum { kX, kReset, kSlow, kFloor, kBelow, kAbove, kParams };
   // Each thread keeps its buffers from call to call: a sweep calls here for
   // every chunk, and fresh pages would cost more than the chunk's setup.
-  thread_local std::vector<float> params, figures, scale;
+  thread_local std::vector<float> params, figures, scale, leastX;
   thread_local std::vector<std::int32_t> opened;
   params.resize(kParams * padded);
   const auto param = [&](int which, std::size_t i) -> float& { return params[which * padded + i]; };
@@ -408,6 +442,15 @@ void RunEveryLane(const PreparedDays& days, const float* x, const float* y, cons
   in.floor = &param(kFloor, 0);
   in.below = &param(kBelow, 0);
   in.above = &param(kAbove, 0);
+  leastX.clear();
+  for (std::size_t g = 0; g < padded; g += step) {
+    float least = std::numeric_limits<float>::infinity();
+    for (std::size_t j = g; j < g + step; ++j) {
+      if (param(kX, j) < least) least = param(kX, j);  // NaN never enters
+    }
+    leastX.push_back(least);
+  }
+  in.leastX = leastX.data();
   in.count = padded;
   in.cost = costs.cost;
   in.all = allFigures;

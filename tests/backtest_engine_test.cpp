@@ -242,8 +242,12 @@ void CompareWithEngine() {
     const PreparedDays days = PrepareDays(closes, first, from, to);
     const std::size_t count = 1 + static_cast<std::size_t>(round % 40) * 7;  // ragged tails too
     std::vector<float> x(count), y(count), z(count);
+    // Every fifth round only X near the largest change: entries are rare,
+    // and whole groups of lanes spend most days flat.
+    const bool rare = round % 5 == 3 && std::isfinite(days.largestChange);
     for (std::size_t i = 0; i < count; ++i) {
-      x[i] = RandomParam(random, {-1.0f, 0.0f, 1.0f, 2.0f, -0.0f}, -3.0f, 8.0f);
+      x[i] = rare ? days.largestChange * std::uniform_real_distribution<float>(0.5f, 1.02f)(random)
+                  : RandomParam(random, {-1.0f, 0.0f, 1.0f, 2.0f, -0.0f}, -3.0f, 8.0f);
       // Stops at and around the least retrace (2^-17), tiny and subnormal
       // ones, and Z that decays a stop into subnormal numbers within days.
       y[i] = RandomParam(random,
