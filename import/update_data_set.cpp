@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <cerrno>
 
 #include "formats/data_set.h"
 #include "formats/stored_dates.h"
@@ -161,24 +159,15 @@ Result<std::string> GrownRecordFile(const std::string& directory, const Update& 
 // history holds.
 constexpr std::size_t kMostUpdateBytes = 64u << 20;
 
-// The file's text, whole; "" with `error` set when it cannot be read.
-std::string ReadInputText(const std::string& path, std::string& error) {
+// The file's text, whole, or why it cannot be had.
+Result<std::string> ReadInputText(const std::string& path) {
   File file(nullptr, &std::fclose);
-  if (Status opened = OpenInput(path, file); !opened.ok()) {
-    error = opened.message();
-    return "";
+  if (Status opened = OpenInput(path, file); !opened.ok()) return opened;
+  Result<std::string> text = ReadRest(::fileno(file.get()), Shown(path), kMostUpdateBytes);
+  if (!text.ok() && text.status().systemError() == 0) {
+    return Status::Failure(Shown(path) + ": more than " + std::to_string(kMostUpdateBytes >> 20) +
+                           " MiB; is this a file of daily prices?");
   }
-  std::string text;
-  char buffer[1 << 16];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
-    if (text.size() + got > kMostUpdateBytes) {
-      error = Shown(path) + ": more than " + std::to_string(kMostUpdateBytes >> 20) +
-              " MiB; is this a file of daily prices?";
-      return "";
-    }
-    text.append(buffer, got);
-  }
-  if (std::ferror(file.get())) error = Shown(path) + ": cannot read: " + std::strerror(errno);
   return text;
 }
 
@@ -306,9 +295,9 @@ int UpdateDataSet(const ImportOptions& options) {
   PriceInput in;
   in.path = options.files.front();
   in.name = options.update;
-  std::string error;
-  const std::string text = ReadInputText(in.path, error);
-  if (!error.empty()) return Failed(error);
+  const Result<std::string> read = ReadInputText(in.path);
+  if (!read.ok()) return Failed(read.status());
+  const std::string& text = read.value();
   in.csv = ReadUpdateFile(text, in, options.csv);
   // Read more than one way: the data set may settle it, under the lock.
   const bool open = !in.csv.ok() && (in.csv.orderOpen || in.csv.markOpen);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -73,6 +74,26 @@ void RemoveFile(const std::string& path) {
   ZELVORA_TEST_FILE_CALL("unlink", path);
 }
 
+Status TooLarge(const std::string& name, std::size_t mostBytes) {
+  return Status::Failure(name + ": larger than " + SizeText(mostBytes));
+}
+
+// The rest of `fd`, with room for `expected` bytes made at once.
+Result<std::string> ReadRest(int fd, const std::string& name, std::size_t mostBytes, std::size_t expected) {
+  std::string text;
+  text.reserve(std::min(expected, mostBytes));
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return SystemFailure(name, "cannot read", errno);
+    if (n == 0) break;
+    if (text.size() + static_cast<std::size_t>(n) > mostBytes) return TooLarge(name, mostBytes);
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
 // A name beside `target` that no file has yet, created empty with `flags`
 // added; the kernel gives it 0666 less the umask. -1 with errno on failure.
 int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
@@ -128,20 +149,12 @@ Result<std::string> ReadWholeFile(const std::string& path, std::size_t mostBytes
   if (S_ISDIR(info.st_mode)) return Status::Failure(path + ": is a directory, not a file");
   const bool regular = S_ISREG(info.st_mode);
   if (!regular && kinds == FileKinds::kRegularOnly) return Status::Failure(path + ": not a regular file");
-  const auto tooLarge = [&] { return Status::Failure(path + ": larger than " + SizeText(mostBytes)); };
-  if (regular && static_cast<std::uintmax_t>(info.st_size) > mostBytes) return tooLarge();
-  std::string text;
-  if (regular) text.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return SystemFailure(path, "cannot read", errno);
-    if (n == 0) break;
-    if (text.size() + static_cast<std::size_t>(n) > mostBytes) return tooLarge();
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  return text;
+  if (regular && static_cast<std::uintmax_t>(info.st_size) > mostBytes) return TooLarge(path, mostBytes);
+  return ReadRest(fd.get(), path, mostBytes, regular ? static_cast<std::size_t>(info.st_size) : 0);
+}
+
+Result<std::string> ReadRest(int fd, const std::string& name, std::size_t mostBytes) {
+  return ReadRest(fd, name, mostBytes, 0);
 }
 
 // ---- Writing ----------------------------------------------------------------

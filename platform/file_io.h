@@ -48,6 +48,12 @@ enum class FileKinds {
 Result<std::string> ReadWholeFile(const std::string& path, std::size_t mostBytes,
                                   FileKinds kinds = FileKinds::kRegularOnly);
 
+// The rest of what open descriptor `fd` gives, at most `mostBytes` of it, as
+// ReadWholeFile reads; failures name `name`. For input opened and checked by
+// the caller, or standard input. The one failure that is no system call's
+// (systemError() 0) is "larger than ...".
+Result<std::string> ReadRest(int fd, const std::string& name, std::size_t mostBytes);
+
 // ---- Writing ----------------------------------------------------------------
 
 // A file written under a temporary name beside its target and put in place at

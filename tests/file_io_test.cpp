@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -92,6 +93,30 @@ TEST_F(FileIoTest, APipeIsReadWhenAskedForAndBoundedToo) {
       EXPECT_EQ(got.value(), "12345");
     }
   }
+}
+
+// An input opened and checked by its reader (standard input, a CSV file) is
+// read from where it stands, with the same bound; too much is the one failure
+// that carries no errno.
+TEST_F(FileIoTest, TheRestOfAnOpenInputIsReadUpToItsBound) {
+  for (const auto& [most, ok] : {std::pair{std::size_t{3}, true}, std::pair{std::size_t{2}, false}}) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], "12345", 5), 5);
+    ::close(ends[1]);
+    char first[2];
+    ASSERT_EQ(::read(ends[0], first, 2), 2);
+    const Result<std::string> got = ReadRest(ends[0], "standard input", most);
+    ::close(ends[0]);
+    if (ok) {
+      ASSERT_TRUE(got.ok()) << got.message();
+      EXPECT_EQ(got.value(), "345");
+    } else {
+      EXPECT_EQ(got.message(), "standard input: larger than 2 bytes");
+      EXPECT_EQ(got.status().systemError(), 0);
+    }
+  }
+  EXPECT_EQ(ReadRest(-1, "nothing", 5).status().systemError(), EBADF);
 }
 
 TEST_F(FileIoTest, AReplacementKeepsTheModeAndANewFileTakesTheUmask) {
