@@ -41,6 +41,14 @@ struct FileIoTest : ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // The read end of a pipe that holds "12345" and is closed for writing.
+  static int PipeOfFiveBytes() {
+    int ends[2];
+    if (::pipe(ends) != 0) return -1;
+    const bool written = ::write(ends[1], "12345", 5) == 5;
+    ::close(ends[1]);
+    return written ? ends[0] : -1;
+  }
   mode_t ModeOf(const std::string& name) const {
     struct stat info {};
     ::stat(At(name).c_str(), &info);
@@ -81,13 +89,10 @@ TEST_F(FileIoTest, ReadsAWholeFileUpToItsBound) {
 
 TEST_F(FileIoTest, APipeIsReadWhenAskedForAndBoundedToo) {
   for (const auto& [most, ok] : {std::pair{std::size_t{5}, true}, std::pair{std::size_t{4}, false}}) {
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    ASSERT_EQ(::write(ends[1], "12345", 5), 5);
-    ::close(ends[1]);
-    const Result<std::string> got =
-        ReadWholeFile("/proc/self/fd/" + std::to_string(ends[0]), most, FileKinds::kAnyReadable);
-    ::close(ends[0]);
+    const int pipe = PipeOfFiveBytes();
+    ASSERT_GE(pipe, 0);
+    const Result<std::string> got = ReadWholeFile("/proc/self/fd/" + std::to_string(pipe), most, FileKinds::kAnyReadable);
+    ::close(pipe);
     EXPECT_EQ(got.ok(), ok) << got.message();
     if (ok) {
       EXPECT_EQ(got.value(), "12345");
@@ -100,14 +105,12 @@ TEST_F(FileIoTest, APipeIsReadWhenAskedForAndBoundedToo) {
 // that carries no errno.
 TEST_F(FileIoTest, TheRestOfAnOpenInputIsReadUpToItsBound) {
   for (const auto& [most, ok] : {std::pair{std::size_t{3}, true}, std::pair{std::size_t{2}, false}}) {
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    ASSERT_EQ(::write(ends[1], "12345", 5), 5);
-    ::close(ends[1]);
+    const int pipe = PipeOfFiveBytes();
+    ASSERT_GE(pipe, 0);
     char first[2];
-    ASSERT_EQ(::read(ends[0], first, 2), 2);
-    const Result<std::string> got = ReadRest(ends[0], "standard input", most);
-    ::close(ends[0]);
+    ASSERT_EQ(::read(pipe, first, 2), 2);
+    const Result<std::string> got = ReadRest(pipe, "standard input", most);
+    ::close(pipe);
     if (ok) {
       ASSERT_TRUE(got.ok()) << got.message();
       EXPECT_EQ(got.value(), "345");
