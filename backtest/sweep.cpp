@@ -19,7 +19,7 @@ namespace {
 std::uint64_t ChunkSize(const PreparedDays& days) {
   const std::uint64_t stepped = std::max<std::uint64_t>(1, days.magnitude.size());
   const std::uint64_t size = std::clamp<std::uint64_t>((1u << 20) / stepped, 64, 8192);
-  return size / 32 * 32;
+  return size / 64 * 64;  // whole groups of four AVX-512 vectors
 }
 
 // The best options.keepBest rows of `rows`, in grid order.
