@@ -53,10 +53,19 @@ Status WriteNewFileOf(const std::string& path, const std::string& bytes, std::op
   return WriteNewFile(path, bytes, mode);
 }
 
-// Renames and removals made durable where the file system can. A failed
-// directory sync fails no step: the rename it follows has been made, and the
-// journal, not the sync, decides what the next run finishes.
+// Renames and removals made durable where the file system can, once they can
+// no longer be undone: after the commit, and while putting an interrupted
+// change right. A failed sync there stops nothing, as the next run finishes
+// what the journal names. Before the commit a failed sync fails the change.
 void Sync(const std::string& directory) { (void)SyncDirectory(directory); }
+
+// Every directory of `directories` synced; the first failure.
+Status SyncAll(const std::set<std::string>& directories) {
+  for (const std::string& d : directories) {
+    if (Status synced = SyncDirectory(d); !synced.ok()) return synced;
+  }
+  return Status();
+}
 
 // False when `path` does not exist. A file that is there but cannot be read
 // whole reads as empty, which no intent or journal is: it is damaged.
@@ -245,7 +254,7 @@ Status FileTransaction::Commit() {
     return RollBack(SystemCallFailed(intent + ": cannot write"));
   }
   intentWritten_ = true;
-  Sync(directory_);
+  if (Status synced = SyncDirectory(directory_); !synced.ok()) return RollBack(synced);
   Step();
   // 2. The new files, each beside its target, with the target's permission bits.
   for (Entry& e : entries_) {
@@ -256,7 +265,7 @@ Status FileTransaction::Commit() {
     e.tempWritten = true;
     Step();
   }
-  for (const std::string& d : directories) Sync(d);
+  if (Status synced = SyncAll(directories); !synced.ok()) return RollBack(synced);
   // 3. The commit: from here on the next run rolls forward.
   if (::rename(intent.c_str(), PathOf(kJournalFile).c_str()) != 0) {
     return RollBack(SystemCallFailed(intent + ": cannot commit"));
