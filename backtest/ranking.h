@@ -7,6 +7,7 @@
 // heat map and the merging of shards.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "backtest/combo_result.h"
+#include "backtest/trade_figures.h"
 
 namespace zelvora::backtest {
 
@@ -44,6 +46,49 @@ struct RankingRule {
 
 // True when `a` ranks strictly before `b` by total+open.
 bool RanksBefore(const ComboResult& a, const ComboResult& b);
+
+namespace ranking_detail {
+
+// The figure a rule ranks by, signed so that higher is better.
+inline float Figure(const ComboResult& r, RankBy by) {
+  switch (by) {
+    case RankBy::kTotal:
+      return r.Ranking();
+    case RankBy::kClosed:
+      return r.ClosedProfit();
+    case RankBy::kDrawdown:
+      return -r.equityDrawdown;
+    case RankBy::kProfitFactor:
+      return ProfitFactor(r);
+  }
+  return r.Ranking();
+}
+
+// -1 when `fa` is better, 1 when `fb` is, 0 when they tie; not a number last.
+inline int Compare(float fa, float fb) {
+  const bool nanA = std::isnan(fa), nanB = std::isnan(fb);
+  if (nanA != nanB) return nanA ? 1 : -1;
+  if (nanA || fa == fb) return 0;
+  return fa > fb ? -1 : 1;
+}
+
+}  // namespace ranking_detail
+
+// Inline: a sweep asks it of every row it keeps or passes over.
+inline bool RankingRule::Before(const ComboResult& a, const ComboResult& b) const {
+  using ranking_detail::Compare;
+  using ranking_detail::Figure;
+  if (const int c = Compare(Figure(a, by), Figure(b, by)); c != 0) return c < 0;
+  // Another figure than total+open: equal figures go to the higher total+open.
+  if (by != RankBy::kTotal) {
+    if (const int c = Compare(a.Ranking(), b.Ranking()); c != 0) return c < 0;
+  }
+  if (a.Trades() != b.Trades()) return a.Trades() < b.Trades();
+  if (a.x != b.x) return a.x < b.x;
+  if (a.y != b.y) return a.y < b.y;
+  if (a.z != b.z) return a.z < b.z;
+  return a.index < b.index;
+}
 
 class TopK {
  public:
