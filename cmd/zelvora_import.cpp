@@ -227,10 +227,8 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    Say("out of memory");
   } catch (const std::exception& e) {
-    Say(e.what());
+    Say(dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "out of memory" : e.what());
   }
   return kFailed;
 }
