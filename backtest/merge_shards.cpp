@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "backtest/backtest_jobs.h"
 #include "backtest/csv_output.h"
 #include "backtest/heat_map.h"
 #include "backtest/progress.h"
@@ -21,14 +22,6 @@
 
 namespace zelvora::backtest {
 namespace {
-
-constexpr int kRefused = 1;
-constexpr int kUsageError = 2;
-
-int Fail(int status, const std::string& message) {
-  std::fprintf(stderr, "zelvora-backtest: %s\n", message.c_str());
-  return status;
-}
 
 // One line at a time, with its line end, from a file of any size.
 class LineReader {
@@ -98,11 +91,11 @@ int CheckAgreement(const std::vector<ShardFile>& files, const Grid& grid) {
     const ShardHeader& g = f.header;
     const std::string both = a.path + " and " + f.path;
     if (g.version != h.version) {
-      return Fail(kRefused, a.path + " was written by zelvora-backtest " + h.version + " and " +
+      return Fail(kDataError, a.path + " was written by zelvora-backtest " + h.version + " and " +
                                 f.path + " by " + g.version + "; run every shard with one version");
     }
     if (g.shards != h.shards) {
-      return Fail(kRefused, both + " belong to different splits (" + std::to_string(h.shards) +
+      return Fail(kDataError, both + " belong to different splits (" + std::to_string(h.shards) +
                                 " and " + std::to_string(g.shards) + " shards)");
     }
     if (g.top != h.top) {
@@ -110,27 +103,27 @@ int CheckAgreement(const std::vector<ShardFile>& files, const Grid& grid) {
         return top == 0 ? std::string("every row of its shard")
                         : "each data set's best " + std::to_string(top) + " rows";
       };
-      return Fail(kRefused, a.path + " holds " + kind(h.top) + " and " + f.path + " " + kind(g.top) +
+      return Fail(kDataError, a.path + " holds " + kind(h.top) + " and " + f.path + " " + kind(g.top) +
                                 "; merge files of one kind");
     }
     if (g.setCount != h.setCount || g.names != h.names) {
-      return Fail(kRefused, both + " are shards of sweeps over different data sets (" +
+      return Fail(kDataError, both + " are shards of sweeps over different data sets (" +
                                 std::to_string(h.setCount) + " and " + std::to_string(g.setCount) +
                                 " named)");
     }
     Grid other;
     std::string error;
-    if (!GridOf(f, other, error)) return Fail(kRefused, error);
+    if (!GridOf(f, other, error)) return Fail(kDataError, error);
     if (!SameValues(other.x, grid.x) || !SameValues(other.y, grid.y) || !SameValues(other.z, grid.z)) {
-      return Fail(kRefused, both + " are shards of different grids (--x " + h.x + " --y " + h.y +
+      return Fail(kDataError, both + " are shards of different grids (--x " + h.x + " --y " + h.y +
                                 " --z " + h.z + " and --x " + g.x + " --y " + g.y + " --z " + g.z + ")");
     }
     if (g.window != h.window) {
-      return Fail(kRefused, both + " are shards of different ranges (" + h.window + " and " +
+      return Fail(kDataError, both + " are shards of different ranges (" + h.window + " and " +
                                 g.window + ")");
     }
     if (g.options != h.options) {
-      return Fail(kRefused, both + " are shards run with different options (" + h.options +
+      return Fail(kDataError, both + " are shards run with different options (" + h.options +
                                 " and " + g.options + ")");
     }
   }
@@ -145,7 +138,7 @@ int CheckCompleteness(std::vector<ShardFile>& files) {
   const std::uint64_t n = files.front().header.shards;
   for (std::size_t i = 1; i < files.size(); ++i) {
     if (files[i].header.shard == files[i - 1].header.shard) {
-      return Fail(kRefused, "shard " + std::to_string(files[i].header.shard) + " of " +
+      return Fail(kDataError, "shard " + std::to_string(files[i].header.shard) + " of " +
                                 std::to_string(n) + " is given twice: " + files[i - 1].path +
                                 " and " + files[i].path);
     }
@@ -156,7 +149,7 @@ int CheckCompleteness(std::vector<ShardFile>& files) {
     ++expected;
   }
   if (expected <= n) {
-    return Fail(kRefused, "shard " + std::to_string(expected) + " of " + std::to_string(n) +
+    return Fail(kDataError, "shard " + std::to_string(expected) + " of " + std::to_string(n) +
                               " is missing; give the files of all " + std::to_string(n) + " shards");
   }
   return 0;
@@ -168,7 +161,7 @@ int CollectSets(std::vector<ShardFile>& files, std::uint64_t gridSize, std::vect
                 std::vector<std::string>& sources) {
   const std::uint64_t setCount = files.front().header.setCount;
   if (setCount > kMostSets) {
-    return Fail(kRefused, files.front().path + ": its shard line names " + std::to_string(setCount) +
+    return Fail(kDataError, files.front().path + ": its shard line names " + std::to_string(setCount) +
                               " data sets, more than a merge can hold");
   }
   sets.assign(setCount, ShardSet{});
@@ -178,12 +171,12 @@ int CollectSets(std::vector<ShardFile>& files, std::uint64_t gridSize, std::vect
     const std::uint64_t first = f.begin / gridSize;
     const std::uint64_t touched = f.end == f.begin ? 0 : (f.end - 1) / gridSize - first + 1;
     if (f.header.sets.size() != touched) {
-      return Fail(kRefused, f.path + ": its shard line names " + std::to_string(f.header.sets.size()) +
+      return Fail(kDataError, f.path + ": its shard line names " + std::to_string(f.header.sets.size()) +
                                 " data sets where its share of the work covers " +
                                 std::to_string(touched));
     }
     if (f.header.top == 0 && f.header.rows != f.end - f.begin) {
-      return Fail(kRefused, f.path + ": its shard line announces " + std::to_string(f.header.rows) +
+      return Fail(kDataError, f.path + ": its shard line announces " + std::to_string(f.header.rows) +
                                 " rows where its share of the work holds " +
                                 std::to_string(f.end - f.begin));
     }
@@ -197,7 +190,7 @@ int CollectSets(std::vector<ShardFile>& files, std::uint64_t gridSize, std::vect
         sources[first + k] = f.path;
       } else if (s.name != known.name || s.from != known.from || s.to != known.to ||
                  s.fromDate != known.fromDate || s.toDate != known.toDate || s.digest != known.digest) {
-        return Fail(kRefused, sources[first + k] + " and " + f.path + " ran different data: " +
+        return Fail(kDataError, sources[first + k] + " and " + f.path + " ran different data: " +
                                   known.name + " records " + std::to_string(known.from) + "-" +
                                   std::to_string(known.to) + " (digest " + known.digest + ") and " +
                                   s.name + " records " + std::to_string(s.from) + "-" +
@@ -239,11 +232,11 @@ int ReadRows(const ShardFile& f, const Grid& grid, const std::vector<AxisIndex>&
              std::uint64_t& rowsRead) {
   LineReader in;
   std::string error;
-  if (!in.Open(f.path, error)) return Fail(kRefused, error);
+  if (!in.Open(f.path, error)) return Fail(kDataError, error);
   std::string_view line;
   in.Next(line);  // the shard line, read before
   if (!in.Next(line) || line != std::string(kCsvHeader) + "\n") {
-    return Fail(kRefused, f.path + ": its second line is not the CSV header this version writes");
+    return Fail(kDataError, f.path + ": its second line is not the CSV header this version writes");
   }
   const std::uint64_t size = grid.Size();
   const bool whole = f.header.top == 0;
@@ -253,10 +246,10 @@ int ReadRows(const ShardFile& f, const Grid& grid, const std::vector<AxisIndex>&
   while (in.Next(line)) {
     const std::string where = f.path + " line " + std::to_string(count + 3);
     if (line.back() != '\n') {
-      return Fail(kRefused, where + " is cut short (no line end): the file is truncated");
+      return Fail(kDataError, where + " is cut short (no line end): the file is truncated");
     }
     if (count == f.header.rows) {
-      return Fail(kRefused, where + ": more rows than the " + std::to_string(f.header.rows) +
+      return Fail(kDataError, where + ": more rows than the " + std::to_string(f.header.rows) +
                                 " its shard line announces");
     }
     const std::string_view row = line.substr(0, line.size() - 1);
@@ -265,7 +258,7 @@ int ReadRows(const ShardFile& f, const Grid& grid, const std::vector<AxisIndex>&
     written.clear();
     if (ParseCsvRow(row, name, from, to, r)) AppendCsvRow(written, name, from, to, r);
     if (written.size() != line.size() || written != line) {
-      return Fail(kRefused, where + " is not a row as zelvora-backtest writes it: " +
+      return Fail(kDataError, where + " is not a row as zelvora-backtest writes it: " +
                                 std::string(row.substr(0, 80)));
     }
     if (whole) {
@@ -276,7 +269,7 @@ int ReadRows(const ShardFile& f, const Grid& grid, const std::vector<AxisIndex>&
       while (set < f.setEnd && sets[set].name != name) ++set;
       const std::size_t xi = axes[0].Of(r.x), yi = axes[1].Of(r.y), zi = axes[2].Of(r.z);
       if (set == f.setEnd || xi == grid.x.size() || yi == grid.y.size() || zi == grid.z.size()) {
-        return Fail(kRefused, where + " is no row of its shard (data set " + name + ", x " +
+        return Fail(kDataError, where + " is no row of its shard (data set " + name + ", x " +
                                   RealText(r.x) + ", y " + RealText(r.y) + ", z " + RealText(r.z) + ")");
       }
       r.index = (static_cast<std::uint64_t>(xi) * grid.y.size() + yi) * grid.z.size() + zi;
@@ -284,7 +277,7 @@ int ReadRows(const ShardFile& f, const Grid& grid, const std::vector<AxisIndex>&
     const ShardSet& s = sets[set];
     if (name != s.name || from != s.from || to != s.to || !SameReal(r.x, grid.X(r.index)) ||
         !SameReal(r.y, grid.Y(r.index)) || !SameReal(r.z, grid.Z(r.index))) {
-      return Fail(kRefused, where + " is not the row its place in the shard holds (" + s.name +
+      return Fail(kDataError, where + " is not the row its place in the shard holds (" + s.name +
                                 " records " + std::to_string(s.from) + "-" + std::to_string(s.to) +
                                 ", x " + RealText(grid.X(r.index)) + ", y " +
                                 RealText(grid.Y(r.index)) + ", z " + RealText(grid.Z(r.index)) + ")");
@@ -293,9 +286,9 @@ int ReadRows(const ShardFile& f, const Grid& grid, const std::vector<AxisIndex>&
     if (++count % 4096 == 0) progress.Advance(4096);
   }
   progress.Advance(count % 4096);
-  if (in.failed()) return Fail(kRefused, f.path + ": " + std::strerror(errno));
+  if (in.failed()) return Fail(kDataError, f.path + ": " + std::strerror(errno));
   if (count != f.header.rows) {
-    return Fail(kRefused, f.path + " is truncated: it holds " + std::to_string(count) + " of the " +
+    return Fail(kDataError, f.path + " is truncated: it holds " + std::to_string(count) + " of the " +
                               std::to_string(f.header.rows) + " rows its shard line announces");
   }
   rowsRead += count;
@@ -332,7 +325,7 @@ int MergeShards(const Options& o) {
   for (const std::string& path : o.names) {
     LineReader in;
     std::string error;
-    if (!in.Open(path, error)) return Fail(kRefused, error);
+    if (!in.Open(path, error)) return Fail(kDataError, error);
     std::string_view line;
     ShardFile f;
     f.path = path;
@@ -340,7 +333,7 @@ int MergeShards(const Options& o) {
                                            ? ParseShardHeader(std::string(line.substr(0, line.size() - 1)))
                                            : Status::Failure("it is empty or its first line is cut short");
     if (!header.ok()) {
-      return Fail(kRefused, path + " is no shard's CSV: " + header.message() +
+      return Fail(kDataError, path + " is no shard's CSV: " + header.message() +
                                 " (write shards with --shard K/N --csv FILE or --top-csv FILE)");
     }
     f.header = header.value();
@@ -350,9 +343,9 @@ int MergeShards(const Options& o) {
   Options merged = o;
   merged.ranking = RankingRule{};  // the shards' until TakeRanking
   std::string error;
-  if (!GridOf(files.front(), merged.grid, error)) return Fail(kRefused, error);
+  if (!GridOf(files.front(), merged.grid, error)) return Fail(kDataError, error);
   if (!ReadFigureOptions(files.front().header.options, merged, error)) {
-    return Fail(kRefused, files.front().path + ": " + error);
+    return Fail(kDataError, files.front().path + ": " + error);
   }
   if (const int status = CheckAgreement(files, merged.grid); status != 0) return status;
   if (const int status = CheckCompleteness(files); status != 0) return status;
@@ -392,7 +385,7 @@ int MergeShards(const Options& o) {
   std::vector<SetRange> ranges;
   for (const ShardSet& s : sets) ranges.push_back({s.name, s.from, s.to, s.fromDate, s.toDate});
   SweepResults results(merged, std::move(ranges), keep);
-  if (!results.OpenFiles(error)) return Fail(kRefused, error);
+  if (!results.OpenFiles(error)) return Fail(kDataError, error);
   const std::vector<AxisIndex> axes = {AxisIndex(merged.grid.x), AxisIndex(merged.grid.y),
                                        AxisIndex(merged.grid.z)};
   std::uint64_t rows = 0, total = 0;
@@ -405,7 +398,7 @@ int MergeShards(const Options& o) {
   }
   progress.Finish();
   std::fputs(results.Table().c_str(), stdout);
-  if (!results.WriteFiles(error)) return Fail(kRefused, error);
+  if (!results.WriteFiles(error)) return Fail(kDataError, error);
   std::fprintf(stderr, "zelvora-backtest: merged %zu shards, %llu rows (%s)\n", files.size(),
                static_cast<unsigned long long>(rows),
                top == 0 ? "whole CSVs: they give the table, --csv and --heatmap"
