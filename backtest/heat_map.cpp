@@ -368,19 +368,23 @@ void DrawFigureLegend(Canvas& canvas, const Layout& l, double scale) {
 void DrawThirdLegend(Canvas& canvas, const HeatMap& map, const Layout& l) {
   const int third = 3 - map.axisA() - map.axisB();
   const std::vector<float>& values = Axis(map.grid(), third);
-  const int n = static_cast<int>(values.size());
-  const int band = l.plotH / n;
-  const int every = band >= 18 ? 1 : std::max(1, (18 * n + l.plotH - 1) / l.plotH);
-  for (int row = 0; row < l.plotH; ++row) {
-    const int k = std::min(n - 1, (l.plotH - 1 - row) * n / l.plotH);
-    canvas.Fill(l.thirdLegendX, l.plotY + row, 16, 1,
+  // The third axis is not bounded like the map's two: count in 64 bits.
+  const std::int64_t n = static_cast<std::int64_t>(values.size()), h = l.plotH;
+  const std::int64_t every = std::max<std::int64_t>(1, (18 * n + h - 1) / h);
+  for (std::int64_t row = 0; row < h; ++row) {
+    const std::int64_t k = std::min(n - 1, (h - 1 - row) * n / h);
+    canvas.Fill(l.thirdLegendX, l.plotY + static_cast<int>(row), 16, 1,
                 ToRgb(ThirdColour(static_cast<std::size_t>(k), values.size())));
   }
-  for (int k = 0; k < n; k += every) {
-    const int y = l.plotY + l.plotH - 1 - static_cast<int>((k + 0.5) * l.plotH / n);
+  const auto label = [&](std::int64_t k) {
+    const int y = l.plotY + l.plotH - 1 - static_cast<int>((static_cast<double>(k) + 0.5) * h / n);
     canvas.Fill(l.thirdLegendX + 16, y, 4, 1, kText);
     canvas.Text(l.thirdLegendX + 24, y - 8, RealText(values[static_cast<std::size_t>(k)]), kText);
-  }
+  };
+  std::int64_t last = 0;
+  for (std::int64_t k = 0; k < n; k += every) label(last = k);
+  // The last value too, where it clears the label below it.
+  if (last != n - 1 && static_cast<double>(n - 1 - last) * h / n >= 18) label(n - 1);
   canvas.Text(l.thirdLegendX - 8, l.plotY - 30, std::string(AxisLetter(third)), kTitle);
 }
 
