@@ -26,10 +26,10 @@ namespace {
 // One line at a time, with its line end, from a file of any size.
 class LineReader {
  public:
-  bool Open(const std::string& path, std::string& error) {
+  Status Open(const std::string& path) {
     file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr) error = path + ": " + std::strerror(errno);
-    return file_ != nullptr;
+    if (file_ == nullptr) return Status::SystemFailure(path + ": " + std::strerror(errno), errno);
+    return Status();
   }
   ~LineReader() {
     std::free(buffer_);
@@ -69,18 +69,18 @@ bool SameValues(const std::vector<float>& a, const std::vector<float>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-// The grid the shard line gives; false with `error` set.
-bool GridOf(const ShardFile& f, Grid& grid, std::string& error) {
+// The grid the shard line gives, or why it gives none.
+Result<Grid> GridOf(const ShardFile& f) {
+  Grid grid;
   const std::string* specs[] = {&f.header.x, &f.header.y, &f.header.z};
   std::vector<float>* axes[] = {&grid.x, &grid.y, &grid.z};
   for (int a = 0; a < 3; ++a) {
     std::string why;
     if (!ParseGridSpec(*specs[a], *axes[a], why)) {
-      error = f.path + ": its shard line's grid " + SpecText(a, *specs[a]) + " is not a grid: " + why;
-      return false;
+      return Status::Failure(f.path + ": its shard line's grid " + SpecText(a, *specs[a]) + " is not a grid: " + why);
     }
   }
-  return true;
+  return grid;
 }
 
 // Every shard line against the first: 0 or an exit status.
@@ -111,9 +111,9 @@ int CheckAgreement(const std::vector<ShardFile>& files, const Grid& grid) {
                                 std::to_string(h.setCount) + " and " + std::to_string(g.setCount) +
                                 " named)");
     }
-    Grid other;
-    std::string error;
-    if (!GridOf(f, other, error)) return Fail(kDataError, error);
+    const Result<Grid> read = GridOf(f);
+    if (!read.ok()) return Fail(kDataError, read.message());
+    const Grid& other = read.value();
     if (!SameValues(other.x, grid.x) || !SameValues(other.y, grid.y) || !SameValues(other.z, grid.z)) {
       return Fail(kDataError, both + " are shards of different grids (--x " + h.x + " --y " + h.y +
                                 " --z " + h.z + " and --x " + g.x + " --y " + g.y + " --z " + g.z + ")");
@@ -231,8 +231,7 @@ int ReadRows(const ShardFile& f, const Grid& grid, const std::vector<AxisIndex>&
              const std::vector<ShardSet>& sets, SweepResults& results, Progress& progress,
              std::uint64_t& rowsRead) {
   LineReader in;
-  std::string error;
-  if (!in.Open(f.path, error)) return Fail(kDataError, error);
+  if (Status opened = in.Open(f.path); !opened.ok()) return Fail(kDataError, opened.message());
   std::string_view line;
   in.Next(line);  // the shard line, read before
   if (!in.Next(line) || line != std::string(kCsvHeader) + "\n") {
@@ -324,8 +323,7 @@ int MergeShards(const Options& o) {
   std::vector<ShardFile> files;
   for (const std::string& path : o.names) {
     LineReader in;
-    std::string error;
-    if (!in.Open(path, error)) return Fail(kDataError, error);
+    if (Status opened = in.Open(path); !opened.ok()) return Fail(kDataError, opened.message());
     std::string_view line;
     ShardFile f;
     f.path = path;
@@ -342,8 +340,10 @@ int MergeShards(const Options& o) {
 
   Options merged = o;
   merged.ranking = RankingRule{};  // the shards' until TakeRanking
+  Result<Grid> grid = GridOf(files.front());
+  if (!grid.ok()) return Fail(kDataError, grid.message());
+  merged.grid = std::move(grid).value();
   std::string error;
-  if (!GridOf(files.front(), merged.grid, error)) return Fail(kDataError, error);
   if (!ReadFigureOptions(files.front().header.options, merged, error)) {
     return Fail(kDataError, files.front().path + ": " + error);
   }
