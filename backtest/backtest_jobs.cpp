@@ -72,11 +72,12 @@ int PrepareJobs(const Options& o, std::vector<std::string>& names, std::vector<J
 }
 
 int OpenOutputs(const Options& o, Outputs& outputs) {
-  std::string error;
-  if (o.train != 0 && !o.csvPath.empty() && !outputs.csv.Open(o.csvPath, error)) {
-    return Fail(kDataError, error);
+  if (o.train != 0 && !o.csvPath.empty()) {
+    if (Status opened = outputs.csv.Open(o.csvPath); !opened.ok()) return Fail(kDataError, opened.message());
   }
-  if (!o.tradesPath.empty() && !outputs.trades.Open(o.tradesPath, error)) return Fail(kDataError, error);
+  if (!o.tradesPath.empty()) {
+    if (Status opened = outputs.trades.Open(o.tradesPath); !opened.ok()) return Fail(kDataError, opened.message());
+  }
   return 0;
 }
 

@@ -10,16 +10,26 @@
 #include <string_view>
 
 #include "platform/file_io.h"
+#include "platform/status.h"
 
 namespace zelvora::backtest {
 
 class OutputFile {
  public:
-  // False with `error` set when the temporary file cannot be made.
-  bool Open(const std::string& path, std::string& error) { return Done(file_.Open(path), error); }
-  bool Write(std::string_view bytes) { return file_.Write(bytes).ok(); }
-  // Flushes, syncs and renames; false with `error` set when any write failed.
-  bool Commit(std::string& error) { return Done(file_.Commit(), error); }
+  // Makes the temporary file.
+  Status Open(const std::string& path) { return file_.Open(path); }
+  // Buffered. A failure is kept by the stream and given by Commit, which
+  // every writer reaches, so the rows need not each be checked.
+  void Write(std::string_view bytes) { static_cast<void>(file_.Write(bytes)); }
+  // Flushes, syncs and renames; fails when any write failed.
+  Status Commit() { return file_.Commit(); }
+  // The heat map's form (backtest/heat_map.cpp), until its picture is
+  // written into a Status too: false with `error` set.
+  bool Commit(std::string& error) {
+    const Status committed = Commit();
+    if (!committed.ok()) error = committed.message();
+    return committed.ok();
+  }
   // Removes the temporary file (idempotent; safe from a signal's aftermath).
   void Discard() { file_.Discard(); }
 
@@ -28,10 +38,6 @@ class OutputFile {
   const std::string& path() const { return file_.path(); }
 
  private:
-  static bool Done(const Status& status, std::string& error) {
-    if (!status.ok()) error = status.message();
-    return status.ok();
-  }
   ReplacementFile file_;
 };
 

@@ -157,7 +157,7 @@ int RunSweep(const Options& o, const std::vector<std::string>& names, std::vecto
   std::fflush(stdout);
   if (outputs.trades.isOpen()) {
     WriteTrades(o, jobs, outputs.trades);
-    if (!outputs.trades.Commit(error)) return Fail(kDataError, error);
+    if (Status committed = outputs.trades.Commit(); !committed.ok()) return Fail(kDataError, committed.message());
   }
   if (!results.WriteFiles(error)) return Fail(kDataError, error);
   return 0;

@@ -11,6 +11,18 @@
 
 namespace zelvora::backtest {
 
+namespace {
+
+// `text` as the whole of `file`, committed; nothing to do when the file was
+// not asked for.
+Status WriteWhole(OutputFile& file, const std::string& text) {
+  if (!file.isOpen()) return Status();
+  file.Write(text);
+  return file.Commit();
+}
+
+}  // namespace
+
 int RunWalkForwardCommand(const Options& o, std::vector<Job>& jobs, Outputs& outputs) {
   std::uint64_t total = 0;
   for (const Job& job : jobs) {
@@ -46,12 +58,11 @@ int RunWalkForwardCommand(const Options& o, std::vector<Job>& jobs, Outputs& out
     for (const ReplayTrade& t : run.trades) AppendTradeRows(tradesCsv, job.history, t.x, t.y, t.z, {t.trade});
   }
   std::fflush(stdout);
-  std::string error;
-  if (outputs.csv.isOpen() && (!outputs.csv.Write(segmentsCsv) || !outputs.csv.Commit(error))) {
-    return Fail(kDataError, error.empty() ? o.csvPath + ": cannot be written" : error);
+  if (Status written = WriteWhole(outputs.csv, segmentsCsv); !written.ok()) {
+    return Fail(kDataError, written.message());
   }
-  if (outputs.trades.isOpen() && (!outputs.trades.Write(tradesCsv) || !outputs.trades.Commit(error))) {
-    return Fail(kDataError, error.empty() ? o.tradesPath + ": cannot be written" : error);
+  if (Status written = WriteWhole(outputs.trades, tradesCsv); !written.ok()) {
+    return Fail(kDataError, written.message());
   }
   return 0;
 }

@@ -46,7 +46,10 @@ void SweepResults::SetShardHeader(ShardHeader header, std::uint64_t rows) {
 
 bool SweepResults::OpenFiles(std::string& error) {
   if (!options_.csvPath.empty()) {
-    if (!csv_.Open(options_.csvPath, error)) return false;
+    if (Status opened = csv_.Open(options_.csvPath); !opened.ok()) {
+      error = opened.message();
+      return false;
+    }
     // The whole CSV is a shard's only when --shard says so; a run with only
     // --top-csv keeps its CSV plain.
     if (shard_ && options_.shardGiven) {
@@ -57,9 +60,11 @@ bool SweepResults::OpenFiles(std::string& error) {
     }
     csv_.Write(std::string(kCsvHeader) + "\n");
   }
-  if (!options_.topCsvPath.empty() && !topCsv_.Open(options_.topCsvPath, error)) return false;
-  if (heatMap_ != nullptr && !heatMapFile_.Open(options_.heatmapPath, error)) return false;
-  return true;
+  Status opened;
+  if (!options_.topCsvPath.empty()) opened = topCsv_.Open(options_.topCsvPath);
+  if (opened.ok() && heatMap_ != nullptr) opened = heatMapFile_.Open(options_.heatmapPath);
+  if (!opened.ok()) error = opened.message();
+  return opened.ok();
 }
 
 void SweepResults::Offer(std::size_t set, const ComboResult& r) {
