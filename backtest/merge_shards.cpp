@@ -385,7 +385,7 @@ int MergeShards(const Options& o) {
   std::vector<SetRange> ranges;
   for (const ShardSet& s : sets) ranges.push_back({s.name, s.from, s.to, s.fromDate, s.toDate});
   SweepResults results(merged, std::move(ranges), keep);
-  if (!results.OpenFiles(error)) return Fail(kDataError, error);
+  if (Status opened = results.OpenFiles(); !opened.ok()) return Fail(kDataError, opened.message());
   const std::vector<AxisIndex> axes = {AxisIndex(merged.grid.x), AxisIndex(merged.grid.y),
                                        AxisIndex(merged.grid.z)};
   std::uint64_t rows = 0, total = 0;
@@ -398,7 +398,7 @@ int MergeShards(const Options& o) {
   }
   progress.Finish();
   std::fputs(results.Table().c_str(), stdout);
-  if (!results.WriteFiles(error)) return Fail(kDataError, error);
+  if (Status written = results.WriteFiles(); !written.ok()) return Fail(kDataError, written.message());
   std::fprintf(stderr, "zelvora-backtest: merged %zu shards, %llu rows (%s)\n", files.size(),
                static_cast<unsigned long long>(rows),
                top == 0 ? "whole CSVs: they give the table, --csv and --heatmap"

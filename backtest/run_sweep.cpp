@@ -142,9 +142,8 @@ int RunSweep(const Options& o, const std::vector<std::string>& names, std::vecto
   std::uint64_t total = 0;
   for (const Job& job : jobs) total += job.end - job.begin;
   if (o.shardGiven || !o.topCsvPath.empty()) results.SetShardHeader(ShardHeaderOf(o, names, jobs), total);
-  std::string error;
   // Every path is tried before the work starts, so a bad one costs nothing.
-  if (!results.OpenFiles(error)) return Fail(kDataError, error);
+  if (Status opened = results.OpenFiles(); !opened.ok()) return Fail(kDataError, opened.message());
   Progress progress(total, "sweep", o.progress);
   Sinks sinks{results, progress, 0, InterruptAfter()};
   for (std::size_t s = 0; s < jobs.size(); ++s) {
@@ -159,7 +158,7 @@ int RunSweep(const Options& o, const std::vector<std::string>& names, std::vecto
     WriteTrades(o, jobs, outputs.trades);
     if (Status committed = outputs.trades.Commit(); !committed.ok()) return Fail(kDataError, committed.message());
   }
-  if (!results.WriteFiles(error)) return Fail(kDataError, error);
+  if (Status written = results.WriteFiles(); !written.ok()) return Fail(kDataError, written.message());
   return 0;
 }
 

@@ -44,12 +44,9 @@ void SweepResults::SetShardHeader(ShardHeader header, std::uint64_t rows) {
   rows_ = rows;
 }
 
-bool SweepResults::OpenFiles(std::string& error) {
+Status SweepResults::OpenFiles() {
   if (!options_.csvPath.empty()) {
-    if (Status opened = csv_.Open(options_.csvPath); !opened.ok()) {
-      error = opened.message();
-      return false;
-    }
+    if (Status opened = csv_.Open(options_.csvPath); !opened.ok()) return opened;
     // The whole CSV is a shard's only when --shard says so; a run with only
     // --top-csv keeps its CSV plain.
     if (shard_ && options_.shardGiven) {
@@ -60,11 +57,11 @@ bool SweepResults::OpenFiles(std::string& error) {
     }
     csv_.Write(std::string(kCsvHeader) + "\n");
   }
-  Status opened;
-  if (!options_.topCsvPath.empty()) opened = topCsv_.Open(options_.topCsvPath);
-  if (opened.ok() && heatMap_ != nullptr) opened = heatMapFile_.Open(options_.heatmapPath);
-  if (!opened.ok()) error = opened.message();
-  return opened.ok();
+  if (!options_.topCsvPath.empty()) {
+    if (Status opened = topCsv_.Open(options_.topCsvPath); !opened.ok()) return opened;
+  }
+  if (heatMap_ != nullptr) return heatMapFile_.Open(options_.heatmapPath);
+  return Status();
 }
 
 void SweepResults::Offer(std::size_t set, const ComboResult& r) {
@@ -130,7 +127,7 @@ void SweepResults::PrintTable(std::FILE* out) const {
   std::fputs(ChartLine(options_, rows).c_str(), out);
 }
 
-bool SweepResults::WriteFiles(std::string& error) {
+Status SweepResults::WriteFiles() {
   if (topCsv_.isOpen()) {
     // Each data set's best K, in grid order like every CSV.
     std::string text;
@@ -147,16 +144,15 @@ bool SweepResults::WriteFiles(std::string& error) {
     h.top = options_.top;
     h.rows = rows;
     topCsv_.Write(h.Format() + "\n" + kCsvHeader + "\n" + text);
-    if (!topCsv_.Commit(error)) return false;
+    if (Status committed = topCsv_.Commit(); !committed.ok()) return committed;
   }
-  if (heatMap_ != nullptr && !heatMap_->WritePng(heatMapFile_, RangeText(sets_.front()), error)) {
-    return false;
+  if (heatMap_ != nullptr) {
+    std::string error;  // the heat map still reports as bool and a reason
+    if (!heatMap_->WritePng(heatMapFile_, RangeText(sets_.front()), error)) return Status::Failure(error);
   }
-  if (csv_.isOpen()) {
-    FlushCsv();
-    if (!csv_.Commit(error)) return false;
-  }
-  return true;
+  if (!csv_.isOpen()) return Status();
+  FlushCsv();
+  return csv_.Commit();
 }
 
 }  // namespace zelvora::backtest

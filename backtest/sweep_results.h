@@ -20,6 +20,7 @@
 #include "backtest/parameter_grid.h"
 #include "backtest/ranking.h"
 #include "backtest/shard_header.h"
+#include "platform/status.h"
 
 namespace zelvora::backtest {
 
@@ -53,8 +54,8 @@ class SweepResults {
   void SetShardHeader(ShardHeader header, std::uint64_t rows);
   // Opens the CSV, the top CSV and the heat map's file the options ask for,
   // the CSVs with their headers, so that a path that cannot be written is
-  // found before any work; false with `error` set when one cannot be made.
-  bool OpenFiles(std::string& error);
+  // found before any work; fails when one cannot be made.
+  Status OpenFiles();
 
   // A row of data set `set`; the rows of a data set arrive in grid order, and
   // the data sets in their order.
@@ -88,9 +89,8 @@ class SweepResults {
   std::string Table() const;
   void PrintTable(std::FILE* out) const;
   // Writes the heat map if asked for (one data set) and the top CSV, and
-  // commits the CSV.
-  // False with `error` set when a file could not be written.
-  bool WriteFiles(std::string& error);
+  // commits the CSV; fails when a file could not be written.
+  Status WriteFiles();
 
  private:
   void FlushCsv();
