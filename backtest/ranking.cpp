@@ -31,7 +31,7 @@ const char* RankByName(RankBy by) {
 
 bool RanksBefore(const ComboResult& a, const ComboResult& b) { return RankingRule{}.Before(a, b); }
 
-void TopK::Offer(const ComboResult& result) {
+void TopK::OfferInTurn(const ComboResult& result) {
   if (k_ == 0 || !rule_.Admits(result)) return;
   if (heap_.size() < k_) {
     heap_.push_back(result);
@@ -40,7 +40,10 @@ void TopK::Offer(const ComboResult& result) {
     std::pop_heap(heap_.begin(), heap_.end(), rule_);
     heap_.back() = result;
     std::push_heap(heap_.begin(), heap_.end(), rule_);
+  } else {
+    return;
   }
+  if (heap_.size() == k_) worstFigure_ = ranking_detail::Figure(heap_.front(), rule_.by);
 }
 
 std::vector<ComboResult> TopK::Sorted() const {

@@ -93,8 +93,16 @@ inline bool RankingRule::Before(const ComboResult& a, const ComboResult& b) cons
 class TopK {
  public:
   explicit TopK(std::size_t k, RankingRule rule = {}) : k_(k), rule_(rule) {}
-  // Results the rule does not admit are passed over.
-  void Offer(const ComboResult& result);
+  // Results the rule does not admit are passed over. Inline, with a first
+  // test of the ranking figure alone: a sweep offers every row, and most
+  // rank below the worst one kept.
+  void Offer(const ComboResult& result) {
+    if (heap_.size() == k_ && k_ != 0 &&
+        ranking_detail::Compare(ranking_detail::Figure(result, rule_.by), worstFigure_) > 0) {
+      return;
+    }
+    OfferInTurn(result);
+  }
   // Best first.
   std::vector<ComboResult> Sorted() const;
   // Lets `update` change the kept results in place, in no particular order.
@@ -107,9 +115,12 @@ class TopK {
   bool empty() const { return heap_.empty(); }
 
  private:
+  void OfferInTurn(const ComboResult& result);
+
   std::size_t k_;
   RankingRule rule_;
   std::vector<ComboResult> heap_;  // the worst kept result on top
+  float worstFigure_ = 0.0f;       // its ranking figure, once k are kept
 };
 
 }  // namespace zelvora::backtest
