@@ -75,10 +75,12 @@ Result<Grid> GridOf(const ShardFile& f) {
   const std::string* specs[] = {&f.header.x, &f.header.y, &f.header.z};
   std::vector<float>* axes[] = {&grid.x, &grid.y, &grid.z};
   for (int a = 0; a < 3; ++a) {
-    std::string why;
-    if (!ParseGridSpec(*specs[a], *axes[a], why)) {
-      return Status::Failure(f.path + ": its shard line's grid " + SpecText(a, *specs[a]) + " is not a grid: " + why);
+    Result<std::vector<float>> values = ParseGridSpec(*specs[a]);
+    if (!values.ok()) {
+      return values.status().Prefixed(f.path + ": its shard line's grid " + SpecText(a, *specs[a]) +
+                                      " is not a grid: ");
     }
+    *axes[a] = std::move(values).value();
   }
   return grid;
 }

@@ -3,6 +3,7 @@
 #include "backtest/parameter_grid.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/numbers.h"
 
@@ -24,15 +25,15 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "'TEXT'" and what is wrong with it, built by appending (GCC 12 at -O3
 // falsely warns of an overlap in the chained + form).
-std::string Quoted(std::string_view text, const char* what) {
+Status Refused(std::string_view text, const char* what) {
   std::string message = "'";
   message.append(text);
   message += what;  // begins with the closing quote
-  return message;
+  return Status::Failure(std::move(message));
 }
 
 // Sign, digits, optional point and digits, optional exponent; nothing else.
-bool ParseDecimal(std::string_view text, Decimal& out, std::string& error) {
+Result<Decimal> ParseDecimal(std::string_view text) {
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -51,17 +52,11 @@ bool ParseDecimal(std::string_view text, Decimal& out, std::string& error) {
       if (point) --exponent;
       continue;
     }
-    if (++significant > kMaxDigits) {
-      error = Quoted(text, "' has more than 30 significant digits");
-      return false;
-    }
+    if (++significant > kMaxDigits) return Refused(text, "' has more than 30 significant digits");
     mantissa = mantissa * 10 + (c - '0');
     if (point) --exponent;
   }
-  if (digits == 0) {
-    error = Quoted(text, "' is not a number");
-    return false;
-  }
+  if (digits == 0) return Refused(text, "' is not a number");
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     bool expNegative = false;
@@ -70,18 +65,11 @@ bool ParseDecimal(std::string_view text, Decimal& out, std::string& error) {
     for (; i < text.size() && IsDigit(text[i]); ++i, ++expDigits) {
       if (e < 100000) e = e * 10 + (text[i] - '0');
     }
-    if (expDigits == 0) {
-      error = Quoted(text, "' is not a number");
-      return false;
-    }
+    if (expDigits == 0) return Refused(text, "' is not a number");
     exponent += expNegative ? -e : e;
   }
-  if (i != text.size()) {
-    error = Quoted(text, "' is not a number");
-    return false;
-  }
-  out = {negative ? -mantissa : mantissa, mantissa == 0 ? 0 : exponent};
-  return true;
+  if (i != text.size()) return Refused(text, "' is not a number");
+  return Decimal{negative ? -mantissa : mantissa, mantissa == 0 ? 0 : exponent};
 }
 
 // Brings `d` to the smaller `exponent`; false if the mantissa grows too big.
@@ -105,98 +93,94 @@ std::string Digits(Int value) {
   return negative ? "-" + text : text;
 }
 
-// The nearest single-precision real, read by the same routine as the prompt.
-bool ToFloat(const Decimal& d, float& value, std::string& error, std::string_view text) {
+// The nearest single-precision real, read by the same routine as the prompt;
+// `text` is the item it came from, named in the message.
+Result<float> ToFloat(const Decimal& d, std::string_view text) {
   const std::string exact = Digits(d.mantissa) + "e" + std::to_string(d.exponent);
-  if (!ParseReal(exact, value)) {
-    error = Quoted(text, "' is beyond the range of a real");
-    return false;
-  }
-  return true;
+  float value = 0.0f;
+  if (!ParseReal(exact, value)) return Refused(text, "' is beyond the range of a real");
+  return value;
 }
 
 // A single number exactly as the prompt reads it.
-bool ReadAsTyped(std::string_view text, float& value, std::string& error) {
-  if (!ParseReal(text, value)) {
-    error = Quoted(text, "' is beyond the range of a real");
-    return false;
-  }
-  return true;
+Result<float> ReadAsTyped(std::string_view text) {
+  float value = 0.0f;
+  if (!ParseReal(text, value)) return Refused(text, "' is beyond the range of a real");
+  return value;
 }
 
-bool ParseRange(std::string_view item, std::vector<float>& values, std::string& error) {
+// Appends the values of the range `item` to `values`.
+Status ParseRange(std::string_view item, std::vector<float>& values) {
   const std::size_t c1 = item.find(':');
   const std::size_t c2 = item.find(':', c1 + 1);
   if (c2 == std::string_view::npos || item.find(':', c2 + 1) != std::string_view::npos) {
-    error = Quoted(item, "': a range is start:stop:step");
-    return false;
+    return Refused(item, "': a range is start:stop:step");
   }
-  Decimal start, stop, step;
-  if (!ParseDecimal(item.substr(0, c1), start, error) ||
-      !ParseDecimal(item.substr(c1 + 1, c2 - c1 - 1), stop, error) ||
-      !ParseDecimal(item.substr(c2 + 1), step, error)) {
-    return false;
+  Decimal ends[3];  // start, stop, step
+  const std::string_view texts[3] = {item.substr(0, c1), item.substr(c1 + 1, c2 - c1 - 1), item.substr(c2 + 1)};
+  for (int i = 0; i < 3; ++i) {
+    Result<Decimal> decimal = ParseDecimal(texts[i]);
+    if (!decimal.ok()) return decimal.status();
+    ends[i] = decimal.value();
   }
-  if (step.mantissa == 0) {
-    error = Quoted(item, "': the step is 0");
-    return false;
-  }
+  auto& [start, stop, step] = ends;
+  if (step.mantissa == 0) return Refused(item, "': the step is 0");
   int exponent = start.exponent;
   if (stop.exponent < exponent) exponent = stop.exponent;
   if (step.exponent < exponent) exponent = step.exponent;
   if (!Align(start, exponent) || !Align(stop, exponent) || !Align(step, exponent)) {
-    error = Quoted(item, "': the numbers are too far apart in size");
-    return false;
+    return Refused(item, "': the numbers are too far apart in size");
   }
   const Int span = stop.mantissa - start.mantissa;
   if ((span > 0 && step.mantissa < 0) || (span < 0 && step.mantissa > 0)) {
-    error = Quoted(item, "': the step leads away from the stop");
-    return false;
+    return Refused(item, "': the step leads away from the stop");
   }
   const Int count = span / step.mantissa + 1;
   if (count + static_cast<Int>(values.size()) > static_cast<Int>(kMaxAxisValues)) {
-    error = Quoted(item, "' gives more than 10000000 values");
-    return false;
+    return Refused(item, "' gives more than 10000000 values");
   }
   for (Int k = 0; k < count; ++k) {
-    float value = 0.0f;
     // The first value is the start as typed, so that "-0" keeps its sign.
-    if (k == 0 ? !ReadAsTyped(item.substr(0, c1), value, error)
-               : !ToFloat({start.mantissa + k * step.mantissa, exponent}, value, error, item)) {
-      return false;
-    }
-    values.push_back(value);
+    const Result<float> value =
+        k == 0 ? ReadAsTyped(texts[0]) : ToFloat({start.mantissa + k * step.mantissa, exponent}, item);
+    if (!value.ok()) return value.status();
+    values.push_back(value.value());
   }
-  return true;
+  return Status();
 }
 
 }  // namespace
 
-bool ParseGridSpec(std::string_view spec, std::vector<float>& values, std::string& error) {
-  values.clear();
-  if (spec.empty()) {
-    error = "an empty parameter list";
-    return false;
-  }
+Result<std::vector<float>> ParseGridSpec(std::string_view spec) {
+  if (spec.empty()) return Status::Failure("an empty parameter list");
+  std::vector<float> values;
   std::size_t begin = 0;
   while (true) {
     const std::size_t end = spec.find(',', begin);
     const std::string_view item = spec.substr(begin, end == std::string_view::npos ? end : end - begin);
     if (item.find(':') != std::string_view::npos) {
-      if (!ParseRange(item, values, error)) return false;
+      if (Status range = ParseRange(item, values); !range.ok()) return range;
     } else {
-      Decimal d;
-      float value = 0.0f;
-      if (!ParseDecimal(item, d, error) || !ReadAsTyped(item, value, error)) return false;
-      if (values.size() >= kMaxAxisValues) {
-        error = "a list of more than 10000000 values";
-        return false;
-      }
-      values.push_back(value);
+      if (Result<Decimal> decimal = ParseDecimal(item); !decimal.ok()) return decimal.status();
+      const Result<float> value = ReadAsTyped(item);
+      if (!value.ok()) return value.status();
+      if (values.size() >= kMaxAxisValues) return Status::Failure("a list of more than 10000000 values");
+      values.push_back(value.value());
     }
     if (end == std::string_view::npos) break;
     begin = end + 1;
   }
+  return values;
+}
+
+bool ParseGridSpec(std::string_view spec, std::vector<float>& values, std::string& error) {
+  Result<std::vector<float>> parsed = ParseGridSpec(spec);
+  values.clear();
+  if (!parsed.ok()) {
+    error = parsed.message();
+    return false;
+  }
+  values = std::move(parsed).value();
   return true;
 }
 

@@ -10,11 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace zelvora::backtest {
 
-// The values a SPEC gives, in order. False with `error` set when the text is
-// not a number, list or range, a step is 0 or points away from stop, or the
-// range holds more than kMaxAxisValues values.
+// The values a SPEC gives, in order. Fails when the text is not a number,
+// list or range, a step is 0 or points away from stop, or the range holds
+// more than kMaxAxisValues values.
+Result<std::vector<float>> ParseGridSpec(std::string_view spec);
+// The same for the option readers (backtest/options.cpp), which still report
+// as bool and a reason: false with `error` set.
 bool ParseGridSpec(std::string_view spec, std::vector<float>& values, std::string& error);
 
 constexpr std::uint64_t kMaxAxisValues = 10'000'000;

@@ -28,10 +28,9 @@ namespace zelvora::backtest {
 namespace {
 
 std::vector<float> Values(const std::string& spec) {
-  std::vector<float> values;
-  std::string error;
-  EXPECT_TRUE(ParseGridSpec(spec, values, error)) << spec << ": " << error;
-  return values;
+  Result<std::vector<float>> values = ParseGridSpec(spec);
+  EXPECT_TRUE(values.ok()) << spec << ": " << values.message();
+  return values.ok() ? std::move(values).value() : std::vector<float>();
 }
 
 float Typed(const std::string& text) {
@@ -74,14 +73,36 @@ TEST(GridSpec, ValuesAreTheRealsThePromptGivesForTheSameText) {
   }
 }
 
-TEST(GridSpec, RefusesWhatIsNoNumberListOrRange) {
-  for (const std::string spec :
-       {"", "abc", "1,", ",1", "1..2", "1:2", "1:2:3:4", "0:1:0", "0:1:-0.1", "1:0:0.5", "1e",
-        "1e40", "0:100000000:1", "--1", "1 ", "0x10"}) {
-    std::vector<float> values;
-    std::string error;
-    EXPECT_FALSE(ParseGridSpec(spec, values, error)) << spec;
-    EXPECT_FALSE(error.empty()) << spec;
+TEST(GridSpec, RefusesWhatIsNoNumberListOrRangeNamingTheItem) {
+  struct Case {
+    const char* spec;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", "an empty parameter list"},
+      {"abc", "'abc' is not a number"},
+      {"1,", "'' is not a number"},
+      {",1", "'' is not a number"},
+      {"1..2", "'1..2' is not a number"},
+      {"1:2", "'1:2': a range is start:stop:step"},
+      {"1:2:3:4", "'1:2:3:4': a range is start:stop:step"},
+      {"0:1:0", "'0:1:0': the step is 0"},
+      {"0:1:-0.1", "'0:1:-0.1': the step leads away from the stop"},
+      {"1:0:0.5", "'1:0:0.5': the step leads away from the stop"},
+      {"1e", "'1e' is not a number"},
+      {"1e40", "'1e40' is beyond the range of a real"},
+      {"0:100000000:1", "'0:100000000:1' gives more than 10000000 values"},
+      {"--1", "'--1' is not a number"},
+      {"1 ", "'1 ' is not a number"},
+      {"0x10", "'0x10' is not a number"},
+      {"0:1:1e-40", "'0:1:1e-40': the numbers are too far apart in size"},
+      {"1,0:x:1", "'x' is not a number"},
+      {"1234567890123456789012345678901", "'1234567890123456789012345678901' has more than 30 significant digits"},
+  };
+  for (const Case& c : cases) {
+    const Result<std::vector<float>> values = ParseGridSpec(c.spec);
+    EXPECT_FALSE(values.ok()) << c.spec;
+    EXPECT_EQ(values.message(), c.message) << c.spec;
   }
 }
 
