@@ -204,6 +204,22 @@ BestCell FindBest(const HeatMap& map, std::size_t na, std::size_t nb) {
   return best;
 }
 
+// The values of the third parameter its legend names, beside a scale `h`
+// pixels high: about one every 18 pixels, from the first, and the last where
+// it clears the one below it. The third axis is not bounded like the map's
+// two: counted in 64 bits.
+std::vector<std::size_t> ThirdLabels(std::size_t count, int h) {
+  const std::int64_t n = static_cast<std::int64_t>(count);
+  const std::int64_t every = std::max<std::int64_t>(1, (18 * n + h - 1) / h);
+  std::vector<std::size_t> labels;
+  for (std::int64_t k = 0; k < n; k += every) labels.push_back(static_cast<std::size_t>(k));
+  const std::int64_t last = static_cast<std::int64_t>(labels.back());
+  if (last != n - 1 && static_cast<double>(n - 1 - last) * h / static_cast<double>(n) >= 18) {
+    labels.push_back(count - 1);
+  }
+  return labels;
+}
+
 // Where everything goes. Cells grow to fill a plot of at least 120 x 160
 // pixels (a single value of an axis included) and shrink to a pixel for 720
 // values; each legend sits clear of the axis titles and the texts above.
@@ -234,10 +250,15 @@ Layout LayOut(const HeatMap& map, std::size_t na, std::size_t nb, const std::vec
   l.legendX = std::max(l.plotX + l.plotW + 24, 16 + TextWidth(AxisTitle(map.axisB())) + 24);
   int right = l.legendX + 24 + 8 * kLegendTextChars;
   const int third = 3 - map.axisA() - map.axisB();
-  if (Axis(map.grid(), third).size() > 1) {
+  const std::vector<float>& thirds = Axis(map.grid(), third);
+  if (thirds.size() > 1) {
     l.thirdX = right + 24;
     l.thirdLegendX = l.thirdX + l.plotW + 24;
-    right = l.thirdLegendX + 24 + 8 * kLegendTextChars;
+    std::size_t widest = 1;
+    for (std::size_t k : ThirdLabels(thirds.size(), l.plotH)) {
+      widest = std::max(widest, RealText(thirds[k]).size());
+    }
+    right = l.thirdLegendX + 24 + 8 * static_cast<int>(widest) + 16;
   }
   l.width = std::max(right, 560);
   for (const std::string& text : texts) l.width = std::max(l.width, 16 + TextWidth(text) + 16);
@@ -368,23 +389,19 @@ void DrawFigureLegend(Canvas& canvas, const Layout& l, double scale) {
 void DrawThirdLegend(Canvas& canvas, const HeatMap& map, const Layout& l) {
   const int third = 3 - map.axisA() - map.axisB();
   const std::vector<float>& values = Axis(map.grid(), third);
-  // The third axis is not bounded like the map's two: count in 64 bits.
   const std::int64_t n = static_cast<std::int64_t>(values.size()), h = l.plotH;
-  const std::int64_t every = std::max<std::int64_t>(1, (18 * n + h - 1) / h);
   for (std::int64_t row = 0; row < h; ++row) {
     const std::int64_t k = std::min(n - 1, (h - 1 - row) * n / h);
     canvas.Fill(l.thirdLegendX, l.plotY + static_cast<int>(row), 16, 1,
                 ToRgb(ThirdColour(static_cast<std::size_t>(k), values.size())));
   }
-  const auto label = [&](std::int64_t k) {
-    const int y = l.plotY + l.plotH - 1 - static_cast<int>((static_cast<double>(k) + 0.5) * h / n);
+  for (std::size_t k : ThirdLabels(values.size(), l.plotH)) {
+    const int y = l.plotY + l.plotH - 1 -
+                  static_cast<int>((static_cast<double>(k) + 0.5) * static_cast<double>(h) /
+                                   static_cast<double>(n));
     canvas.Fill(l.thirdLegendX + 16, y, 4, 1, kText);
-    canvas.Text(l.thirdLegendX + 24, y - 8, RealText(values[static_cast<std::size_t>(k)]), kText);
-  };
-  std::int64_t last = 0;
-  for (std::int64_t k = 0; k < n; k += every) label(last = k);
-  // The last value too, where it clears the label below it.
-  if (last != n - 1 && static_cast<double>(n - 1 - last) * h / n >= 18) label(n - 1);
+    canvas.Text(l.thirdLegendX + 24, y - 8, RealText(values[k]), kText);
+  }
   canvas.Text(l.thirdLegendX - 8, l.plotY - 30, std::string(AxisLetter(third)), kTitle);
 }
 
