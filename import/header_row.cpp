@@ -132,24 +132,28 @@ std::string NoHeaderMessage(std::string_view look, const std::string& first) {
 Result<HeaderRow> ReadHeaderRow(NumberedLines& lines, bool needOpen, const FileReport& file) {
   HeaderRow header;
   auto At = [&](int line, const std::string& what) { return Status::Failure(file.Where(line) + ": " + what); };
-  std::string line, error, first;
+  std::string line, first;
   int number = 0, firstNumber = 0;
   bool sepGiven = false, titleSeen = false;
   int firstKnown = 0;  // column names on the first line
   HeaderRow firstHeader;
   std::vector<Field> fields;
   for (;;) {
-    if (!lines.Next(line, number, error)) {
-      if (!error.empty()) {
-        if (first.empty()) {
-          const std::string look = PlainlyNoTable(lines.Last(), lines.Source());
-          if (!look.empty()) error += " It looks like " + look + "; the first bytes: \"" + ShownField(lines.Last()) + "\"";
-        }
-        return At(number, error);
+    Result<std::optional<NumberedLine>> got = lines.Next();
+    if (!got.ok()) {
+      std::string error = got.message();
+      if (first.empty()) {
+        const std::string look = PlainlyNoTable(lines.Last(), lines.Source());
+        if (!look.empty()) error += " It looks like " + look + "; the first bytes: \"" + ShownField(lines.Last()) + "\"";
       }
+      return At(lines.LinesRead(), error);
+    }
+    if (!got.value()) {
       if (first.empty()) return At(0, "the file is empty; expected a header row naming the columns");
       return At(firstNumber, NoHeaderMessage(PlainlyNoTable(first, lines.Source()), first));
     }
+    line = std::move(got.value()->text);
+    number = got.value()->number;
     if (first.empty()) {
       first = line;
       firstNumber = number;
@@ -168,7 +172,7 @@ Result<HeaderRow> ReadHeaderRow(NumberedLines& lines, bool needOpen, const FileR
       header.index = {0, 1, 2, 3, 4, 5, -1, fields.size() == 7 ? 6 : -1, -1};
       header.fields = header.named = fields.size();
       header.line = 0;
-      lines.PutBack(line, number);
+      lines.PutBack({line, number});
       return header;
     }
     int known = 0;
@@ -176,20 +180,17 @@ Result<HeaderRow> ReadHeaderRow(NumberedLines& lines, bool needOpen, const FileR
     // "Ticker,AAPL,...", then "Date,,,...": the first column holds the date.
     int dateAt = -1;
     std::string tickers;  // of the Ticker row, when it names more than one
-    std::string next;
-    int nextNumber = 0;
     if (split.ok() && !fields.empty() && Lower(Trim(fields[0].text)) == "price") {
-      if (!lines.Next(next, nextNumber, error)) {
-        if (!error.empty()) return At(nextNumber, error);
-        nextNumber = 0;
-      }
+      Result<std::optional<NumberedLine>> next = lines.Next();
+      if (!next.ok()) return At(lines.LinesRead(), next.message());
       std::vector<Field> nextFields;
-      if (nextNumber > 0 && SplitFields(next, header.sep, nextFields).ok() && Lower(Trim(nextFields[0].text)) == "ticker") {
+      if (next.value() && SplitFields(next.value()->text, header.sep, nextFields).ok() &&
+          Lower(Trim(nextFields[0].text)) == "ticker") {
         dateAt = 0;
         header.extraLines = 1;
         tickers = SeveralTickers(nextFields);
       }
-      if (nextNumber > 0) lines.PutBack(next, nextNumber);
+      if (next.value()) lines.PutBack(std::move(*next.value()));
     }
     const Status mapped = split.ok() ? MapColumns(fields, dateAt, header, known) : split;
     if (!mapped.ok() && !tickers.empty()) {
@@ -201,14 +202,17 @@ Result<HeaderRow> ReadHeaderRow(NumberedLines& lines, bool needOpen, const FileR
       if (Status missing = MissingColumns(header, needOpen); !missing.ok()) return At(number, missing.message());
       header.line = number;
       if (header.extraLines > 0) {
-        // The Ticker row, and the Date row when it follows with nothing else.
-        lines.Next(next, nextNumber, error);
-        if (lines.Next(next, nextNumber, error)) {
+        // The Ticker row, put back above, and the Date row when it follows
+        // with nothing else.
+        static_cast<void>(lines.Next());
+        Result<std::optional<NumberedLine>> next = lines.Next();
+        if (!next.ok()) return At(lines.LinesRead(), next.message());
+        if (next.value()) {
           std::vector<Field> dateFields;
-          bool dateRow = SplitFields(next, header.sep, dateFields).ok() && !dateFields.empty() &&
+          bool dateRow = SplitFields(next.value()->text, header.sep, dateFields).ok() && !dateFields.empty() &&
                          ColumnOf(dateFields[0].text).has_value() && ColumnOf(dateFields[0].text)->column == kDate;
           for (std::size_t i = 1; dateRow && i < dateFields.size(); ++i) dateRow = Trim(dateFields[i].text).empty();
-          if (!dateRow) lines.PutBack(next, nextNumber);
+          if (!dateRow) lines.PutBack(std::move(*next.value()));
         }
       }
       return header;

@@ -73,9 +73,13 @@ struct RowsAsWritten {
 bool ReadRowsAsWritten(NumberedLines& lines, const LineSource& in, const HeaderRow& header, FileReport& report,
                        RowsAsWritten& written) {
   std::vector<Field> fields;
-  std::string line, error;
-  int number = 0;
-  while (lines.Next(line, number, error)) {
+  Status failed;
+  for (;;) {
+    Result<std::optional<NumberedLine>> got = lines.Next();
+    if (!got.ok()) failed = got.status();
+    if (!got.ok() || !got.value()) break;
+    const std::string& line = got.value()->text;
+    const int number = got.value()->number;
     if (Status split = SplitFields(line, header.sep, fields); !split.ok()) {
       report.Bad(number, split.message());
       continue;
@@ -105,8 +109,8 @@ bool ReadRowsAsWritten(NumberedLines& lines, const LineSource& in, const HeaderR
     NoteEvidence(raw, header, written.dates, written.numbers);
     written.raws.push_back(std::move(raw));
   }
-  if (!error.empty()) {
-    report.Refuse(number, error);
+  if (!failed.ok()) {
+    report.Refuse(lines.LinesRead(), failed.message());
   } else if (!in.ReadError().empty()) {
     report.Refuse(0, "cannot read: " + in.ReadError());
   } else if (in.BadUtf16()) {

@@ -129,32 +129,26 @@ bool LineSource::Next(std::string& line, bool& tooLong) {
   return any;
 }
 
-bool NumberedLines::Next(std::string& line, int& number, std::string& error) {
-  error.clear();
+Result<std::optional<NumberedLine>> NumberedLines::Next() {
   if (!back_.empty()) {
-    line = std::move(back_.back().first);
-    number = back_.back().second;
+    NumberedLine line = std::move(back_.back());
     back_.pop_back();
-    return true;
+    return std::optional<NumberedLine>(std::move(line));
   }
   bool tooLong = false;
   while (in_.Next(last_, tooLong)) {
-    number = ++number_;
-    if (number > kMostLines) {
-      error = "more than " + std::to_string(kMostLines) + " lines; a data set holds at most " +
-              std::to_string(formats::kMostRecords) + " records";
-      return false;
+    if (++number_ > kMostLines) {
+      return Status::Failure("more than " + std::to_string(kMostLines) + " lines; a data set holds at most " +
+                             std::to_string(formats::kMostRecords) + " records");
     }
     if (tooLong) {
-      error = "the line is longer than " + std::to_string(kLongestLine) + " bytes; is this a CSV file of daily prices?";
-      return false;
+      return Status::Failure("the line is longer than " + std::to_string(kLongestLine) +
+                             " bytes; is this a CSV file of daily prices?");
     }
     if (last_.find_first_not_of(" \t") == std::string::npos) continue;
-    line = last_;
-    return true;
+    return std::optional<NumberedLine>(NumberedLine{last_, number_});
   }
-  number = number_;
-  return false;
+  return std::optional<NumberedLine>();
 }
 
 }  // namespace zelvora::importer

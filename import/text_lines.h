@@ -7,10 +7,13 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/status.h"
 
 namespace zelvora::importer {
 
@@ -78,23 +81,31 @@ class TextLineSource : public LineSource {
 // Lines read at most from one file, blank and skipped ones included.
 constexpr long kMostLines = 1000000;
 
+// A line that holds something, with its number in its file.
+struct NumberedLine {
+  std::string text;
+  int number = 0;
+};
+
 // The lines of a source that hold something, each with its line number, and
-// room to put lines back after looking ahead. Ends with an error at a line
+// room to put lines back after looking ahead. Ends with a failure at a line
 // longer than kLongestLine or past kMostLines.
 class NumberedLines {
  public:
   explicit NumberedLines(LineSource& in) : in_(in) {}
-  // The next line that is not blank; false at the end of the input or at an
-  // error ("what is wrong", with `number` the line it is on).
-  bool Next(std::string& line, int& number, std::string& error);
-  void PutBack(std::string line, int number) { back_.push_back({std::move(line), number}); }
+  // The next line that is not blank, or none at the end of the input. Fails
+  // with what is wrong; LinesRead() is then the line it is on.
+  Result<std::optional<NumberedLine>> Next();
+  void PutBack(NumberedLine line) { back_.push_back(std::move(line)); }
   // The first bytes of the last line read, a too long one included.
   const std::string& Last() const { return last_; }
+  // The number of the last line read from the source, blank ones included.
+  int LinesRead() const { return number_; }
   LineSource& Source() { return in_; }
 
  private:
   LineSource& in_;
-  std::vector<std::pair<std::string, int>> back_;
+  std::vector<NumberedLine> back_;
   std::string last_;
   int number_ = 0;
 };
