@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "formats/data_set.h"
 #include "formats/stored_dates.h"
@@ -48,9 +49,9 @@ struct Update {
 };
 
 // Compares the rows of `in` that fall within the data set's dates with its
-// records; fills `update` and returns "" when they agree, else the first
+// records; fills `update` when they agree, else fails with the first
 // difference.
-std::string CompareOverlap(const PriceInput& in, Update& update) {
+Status CompareOverlap(const PriceInput& in, Update& update) {
   const std::vector<formats::DataRecord>& records = update.set->records;
   const std::vector<PriceRow>& rows = in.csv.table.rows;
   update.agreed = 0;
@@ -64,39 +65,40 @@ std::string CompareOverlap(const PriceInput& in, Update& update) {
     const PriceRow& row = rows[k];
     const std::string line = where + std::to_string(row.line) + ": ";
     if (r >= records.size() || records[r].date > row.date) {
-      return line + formats::IsoDateText(row.date) + " is not in the data set, which runs on to " + formats::IsoDateText(last);
+      return Status::Failure(line + formats::IsoDateText(row.date) + " is not in the data set, which runs on to " +
+                             formats::IsoDateText(last));
     }
     if (records[r].date < row.date) {
-      return where + " the data set's record " + std::to_string(records[r].number) + " (" +
-             formats::IsoDateText(records[r].date) + ") is not in the file";
+      return Status::Failure(where + " the data set's record " + std::to_string(records[r].number) + " (" +
+                             formats::IsoDateText(records[r].date) + ") is not in the file");
     }
     const std::vector<float> stored = StoredFields(row, update.fields);
     for (std::size_t f = 0; f < stored.size(); ++f) {
       if (!(stored[f] == records[r].fields[f])) {
         update.countDiffers = f >= (update.fields == 7 ? 5u : 4u);
-        return line + formats::IsoDateText(row.date) + " differs from record " + std::to_string(records[r].number) +
-               ": " + FieldName(update.fields, f) + " " + Real(stored[f]) + " in the file, " +
-               Real(records[r].fields[f]) + " stored";
+        return Status::Failure(line + formats::IsoDateText(row.date) + " differs from record " +
+                               std::to_string(records[r].number) + ": " + FieldName(update.fields, f) + " " +
+                               Real(stored[f]) + " in the file, " + Real(records[r].fields[f]) + " stored");
       }
     }
     ++update.agreed;
     ++r;
   }
   if (r < records.size() && k < rows.size()) {
-    return where + " the data set's record " + std::to_string(records[r].number) + " (" +
-           formats::IsoDateText(records[r].date) + ") is not in the file";
+    return Status::Failure(where + " the data set's record " + std::to_string(records[r].number) + " (" +
+                           formats::IsoDateText(records[r].date) + ") is not in the file");
   }
   update.added.assign(rows.begin() + static_cast<std::ptrdiff_t>(k), rows.end());
-  return "";
+  return Status();
 }
 
-// A column the data set stores with values and the file does not have, or
-// "": without it every row would differ, or the added rows hold 0.
-std::string MissingColumn(const PriceInput& in, const Update& update) {
+// Fails at a column the data set stores with values and the file does not
+// have: without it every row would differ, or the added rows hold 0.
+Status CheckNoColumnMissing(const PriceInput& in, const Update& update) {
   const std::string& name = update.set->name;
   const std::string fields = " (" + std::to_string(update.fields) + " fields per record)";
   if (update.fields == 7 && !in.csv.table.hasOpen) {
-    return in.Shown() + " has no Open column, and " + name + " stores opens" + fields;
+    return Status::Failure(in.Shown() + " has no Open column, and " + name + " stores opens" + fields);
   }
   struct Count {
     bool inFile;
@@ -110,32 +112,34 @@ std::string MissingColumn(const PriceInput& in, const Update& update) {
     if (c.inFile || c.field >= update.fields) continue;
     for (const formats::DataRecord& r : update.set->records) {
       if (r.fields[static_cast<std::size_t>(c.field)] != 0.0f) {
-        return in.Shown() + " has no " + c.column + " column, and " + name + " stores " + c.what + fields;
+        return Status::Failure(in.Shown() + " has no " + c.column + " column, and " + name + " stores " + c.what +
+                               fields);
       }
     }
   }
-  return "";
+  return Status();
 }
 
-// Why the data set cannot take the added rows, or "".
-std::string CheckGrown(const Update& update) {
+// Fails when the data set cannot take the added rows.
+Status CheckGrown(const Update& update) {
   const formats::DataSet& set = *update.set;
   const std::size_t total = set.records.size() + update.added.size();
   const std::string again = "; import the whole file again, with --since DATE to keep the newer part";
   if (total > static_cast<std::size_t>(formats::kMostRecords)) {
-    return set.name + " would hold " + std::to_string(total) + " records, more than " +
-           std::to_string(formats::kMostRecords) + again;
+    return Status::Failure(set.name + " would hold " + std::to_string(total) + " records, more than " +
+                           std::to_string(formats::kMostRecords) + again);
   }
   const std::int32_t newest = update.added.back().date;
   if (newest / 10000 > formats::kNewestYearTo) {
-    return set.name + ": the newest date " + formats::IsoDateText(newest) +
-           " lies after 2068, and a data set stores two-digit years read with the newest in 1969-2068";
+    return Status::Failure(set.name + ": the newest date " + formats::IsoDateText(newest) +
+                           " lies after 2068, and a data set stores two-digit years read with the newest in 1969-2068");
   }
   if (newest - set.records.front().date >= formats::kCenturySpan) {
-    return set.name + " would run from " + formats::IsoDateText(set.records.front().date) + " to " +
-           formats::IsoDateText(newest) + ", 100 years or more, and a data set stores two-digit years" + again;
+    return Status::Failure(set.name + " would run from " + formats::IsoDateText(set.records.front().date) + " to " +
+                           formats::IsoDateText(newest) +
+                           ", 100 years or more, and a data set stores two-digit years" + again);
   }
-  return "";
+  return Status();
 }
 
 // The record file with the added rows after the set's records. The set's own
@@ -185,8 +189,9 @@ CsvOutcome ReadUpdateFile(const std::string& text, const PriceInput& in, const C
 // A file that reads in more than one order of day and month, or with either
 // decimal mark, is settled by the data set when exactly one of its readings
 // agrees with the rows the set holds (at least one of them). Fills `in` and
-// `update` with it and returns its option text ("--date-order dmy"), or "".
-std::string SettleByTheSet(const std::string& text, const ImportOptions& options, PriceInput& in, Update& update) {
+// `update` with it and gives its option text ("--date-order dmy"); none when
+// no reading or more than one agrees.
+std::optional<std::string> SettleByTheSet(const std::string& text, const ImportOptions& options, PriceInput& in, Update& update) {
   std::vector<DateOrder> orders = {options.csv.dateOrder};
   if (in.csv.orderOpen) orders = {DateOrder::kDmy, DateOrder::kMdy, DateOrder::kYmd};
   std::vector<DecimalMark> marks = {options.csv.decimal};
@@ -203,7 +208,7 @@ std::string SettleByTheSet(const std::string& text, const ImportOptions& options
       PriceInput trial = in;
       trial.csv = ReadUpdateFile(text, in, csv);
       Update tried = update;
-      if (!trial.csv.ok() || !CompareOverlap(trial, tried).empty() || tried.agreed == 0) continue;
+      if (!trial.csv.ok() || !CompareOverlap(trial, tried).ok() || tried.agreed == 0) continue;
       ++fits;
       chosen = std::move(trial);
       chosenUpdate = tried;
@@ -217,7 +222,7 @@ std::string SettleByTheSet(const std::string& text, const ImportOptions& options
       }
     }
   }
-  if (fits != 1) return "";
+  if (fits != 1) return std::nullopt;
   in = std::move(chosen);
   update = chosenUpdate;
   return settled;
@@ -248,18 +253,18 @@ int UpdateLocked(const ImportOptions& options, PriceInput& in, const std::string
   }
   if (text != nullptr) {
     const std::vector<std::string> refusals = in.csv.errors;
-    const std::string settled = SettleByTheSet(*text, options, in, update);
-    if (settled.empty()) {
+    const std::optional<std::string> settled = SettleByTheSet(*text, options, in, update);
+    if (!settled) {
       for (const std::string& error : refusals) Say(error);
       return Failed("the rows " + name + " holds do not settle it either: nothing updated");
     }
     for (const std::string& warning : in.csv.warnings) Say("warning: " + warning);
-    Say("note: " + in.Shown() + " read as " + settled + ": its rows that " + name +
+    Say("note: " + in.Shown() + " read as " + *settled + ": its rows that " + name +
         " holds agree with it only so");
   }
-  if (std::string missing = MissingColumn(in, update); !missing.empty()) return Failed(missing);
-  if (std::string difference = CompareOverlap(in, update); !difference.empty()) {
-    return Failed(difference + ". Nothing was changed: the file's history differs from " + name + "'s (" +
+  if (Status missing = CheckNoColumnMissing(in, update); !missing.ok()) return Failed(missing);
+  if (Status difference = CompareOverlap(in, update); !difference.ok()) {
+    return Failed(difference.message() + ". Nothing was changed: the file's history differs from " + name + "'s (" +
                   (update.countDiffers ? "its volumes were revised, or one of the two has none"
                                        : "a split or dividend re-adjusts it") +
                   "), so import the whole file again instead of --update");
@@ -269,7 +274,7 @@ int UpdateLocked(const ImportOptions& options, PriceInput& in, const std::string
                 in.Shown().c_str(), formats::IsoDateText(got.set.records.back().date).c_str());
     return 0;
   }
-  if (std::string why = CheckGrown(update); !why.empty()) return Failed(why);
+  if (Status grows = CheckGrown(update); !grows.ok()) return Failed(grows);
   Result<std::string> grown = GrownRecordFile(directory, update);
   if (!grown.ok()) return Failed(grown.message());
   FileTransaction files(directory);
