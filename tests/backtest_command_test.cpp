@@ -556,6 +556,38 @@ TEST_F(BacktestCommand, InterruptedRunLeavesNoFile) {
   }
 }
 
+// A file too large for the disk (here the process's file-size limit, its
+// signal ignored) fails the run with the file, what failed and the reason,
+// as its last line, and leaves neither the file nor its temporary file; a
+// file committed before it stays. Each kind of run writes its files its own
+// way.
+TEST_F(BacktestCommand, AFileTheDiskRefusesFailsTheRunByNameAndIsNotLeft) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string refused, kept;
+  };
+  const std::vector<Case> cases = {
+      {{"--x", "0:10:0.1", "--y", "10:90:10", "--z", "0", "--csv", "big.csv"}, "big.csv", ""},
+      {{"--x", "0.1", "--y", "1", "--z", "0", "--walk-forward", "100:5000", "--csv", "segments.csv",
+        "--trades", "big.csv"},
+       "big.csv", "segments.csv"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--data", kSamples.string() + "/", "TTRC"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome o = Run(args, "trap '' XFSZ; ulimit -f 64;");
+    EXPECT_EQ(o.status, 1) << o.err;
+    const std::string says = "zelvora-backtest: " + c.refused + ": cannot write: File too large\n";
+    EXPECT_TRUE(o.err.size() >= says.size() && o.err.compare(o.err.size() - says.size(), says.size(), says) == 0)
+        << o.err;
+    for (const auto& entry : fs::directory_iterator(scenario.dir())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(name.find(c.refused), std::string::npos) << name;
+    }
+    EXPECT_TRUE(c.kept.empty() || fs::exists(scenario.dir() / c.kept)) << c.kept;
+  }
+}
+
 TEST_F(BacktestCommand, ArgumentAndDataErrorsSayWhatIsWrongInOneLine) {
   scenario.WriteFile("DEFAULT.PTH", kSamples.string() + "/\n");
   const std::vector<std::string> grid = {"--x", "1", "--y", "50", "--z", "0"};
