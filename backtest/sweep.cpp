@@ -15,10 +15,12 @@
 namespace zelvora::backtest {
 namespace {
 
-// About a million lane-days a chunk: progress and balance without overhead.
+// About a million lane-days a chunk, and at least 512 combinations: progress
+// and balance without overhead (a long range's chunk would otherwise be a
+// couple of groups, each paying the run's setup over every day).
 std::uint64_t ChunkSize(const PreparedDays& days) {
   const std::uint64_t stepped = std::max<std::uint64_t>(1, days.magnitude.size());
-  const std::uint64_t size = std::clamp<std::uint64_t>((1u << 20) / stepped, 64, 8192);
+  const std::uint64_t size = std::clamp<std::uint64_t>((1u << 20) / stepped, 512, 8192);
   return size / 64 * 64;  // whole groups of four AVX-512 vectors
 }
 
