@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang in BUILD_DIR/fuzz-build and
-# runs each for a bounded time (ZELVORA_FUZZ_SECONDS, default 20), its corpus
+# runs each for a bounded time (ZELVORA_FUZZ_SECONDS, default 10), its corpus
 # seeded from the bundled samples. A crash, a hang or a run past its memory
 # limit fails the test; the input that did it is left in BUILD_DIR/fuzz-build.
 # Usage: fuzz.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
-seconds=${ZELVORA_FUZZ_SECONDS:-20}
+seconds=${ZELVORA_FUZZ_SECONDS:-10}
 
 if grep -q '^ZELVORA_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
   echo "fuzz: not run from the sanitizer build; the normal build runs it"

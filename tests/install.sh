@@ -8,7 +8,7 @@
 # name every option of --help, and the exit statuses of the command lines.
 #
 # What is installed or packaged is built without the test hooks; a build with
-# them skips this test (scripts/test runs it on its Debian-flags build).
+# them skips this test (scripts/test runs it on its Release build with Debian's flags).
 #
 # Usage: install.sh BUILD_DIR SOURCE_DIR
 set -u
