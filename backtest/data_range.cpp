@@ -84,10 +84,6 @@ Result<RecordRange> ResolveRange(const PriceHistory& history, const RangeRequest
   return RecordRange{from, to};
 }
 
-bool ParseIsoDate(const std::string& text, std::int32_t& yyyymmdd) {
-  return formats::ParseIsoDate(text, yyyymmdd);
-}
-
 bool DefaultDataDirectory(std::string& directory) {
   const Result<std::string> text = ReadWholeFile("DEFAULT.PTH", formats::kLargestTextFile);
   if (!text.ok()) return false;

@@ -52,9 +52,6 @@ struct RecordRange {
 // when the range lies outside the data set or steps no day.
 Result<RecordRange> ResolveRange(const PriceHistory& history, const RangeRequest& request);
 
-// "YYYY-MM-DD" as YYYYMMDD; false when it is no calendar date.
-bool ParseIsoDate(const std::string& text, std::int32_t& yyyymmdd);
-
 // The directory named in ./DEFAULT.PTH, as the program reads it; false when
 // there is no such file.
 bool DefaultDataDirectory(std::string& directory);

@@ -122,19 +122,17 @@ std::string ShortReal(double value) {
   return text;
 }
 
-bool SavePng(const Canvas& canvas, OutputFile& file, std::string& error) {
+Status SavePng(const Canvas& canvas, OutputFile& file) {
   const std::string& path = file.path();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    error = path + ": out of memory";
-    return false;
+    return Status::Failure(path + ": out of memory");
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error = path + ": the picture could not be written";
-    return false;
+    return Status::Failure(path + ": the picture could not be written");
   }
   png_init_io(png, file.stream());
   png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.width()),
@@ -146,7 +144,7 @@ bool SavePng(const Canvas& canvas, OutputFile& file, std::string& error) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return file.Commit(error);
+  return file.Commit();
 }
 
 }  // namespace
@@ -407,7 +405,7 @@ void DrawThirdLegend(Canvas& canvas, const HeatMap& map, const Layout& l) {
 
 }  // namespace
 
-bool HeatMap::WritePng(OutputFile& file, const std::string& title, std::string& error) const {
+Status HeatMap::WritePng(OutputFile& file, const std::string& title) const {
   const BestCell best = FindBest(*this, countA_, countB_);
   const int third = 3 - axisA_ - axisB_;
   const std::vector<float>& thirds = Axis(grid_, third);
@@ -446,7 +444,7 @@ bool HeatMap::WritePng(OutputFile& file, const std::string& title, std::string& 
     FrameBest(canvas, l, l.plotX, best);
     if (l.thirdX >= 0) FrameBest(canvas, l, l.thirdX, best);
   }
-  return SavePng(canvas, file, error);
+  return SavePng(canvas, file);
 }
 
 }  // namespace zelvora::backtest

@@ -45,8 +45,8 @@ class HeatMap {
   const ComboResult* Cell(std::size_t a, std::size_t b) const;
 
   // `title` is the first line of the picture (data set and range). Writes
-  // and commits `file`; false with `error` set when it cannot be written.
-  bool WritePng(OutputFile& file, const std::string& title, std::string& error) const;
+  // and commits `file`; fails when it cannot be written.
+  Status WritePng(OutputFile& file, const std::string& title) const;
 
   const Grid& grid() const { return grid_; }
   int axisA() const { return axisA_; }

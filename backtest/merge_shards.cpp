@@ -345,9 +345,8 @@ int MergeShards(const Options& o) {
   Result<Grid> grid = GridOf(files.front());
   if (!grid.ok()) return Fail(kDataError, grid.message());
   merged.grid = std::move(grid).value();
-  std::string error;
-  if (!ReadFigureOptions(files.front().header.options, merged, error)) {
-    return Fail(kDataError, files.front().path + ": " + error);
+  if (Status read = ReadFigureOptions(files.front().header.options, merged); !read.ok()) {
+    return Fail(kDataError, files.front().path + ": " + read.message());
   }
   if (const int status = CheckAgreement(files, merged.grid); status != 0) return status;
   if (const int status = CheckCompleteness(files); status != 0) return status;

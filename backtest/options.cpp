@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "backtest/heat_map.h"
+#include "formats/stored_dates.h"
 
 namespace zelvora::backtest {
 
@@ -110,139 +111,130 @@ bool LooksLikeIsoDate(std::string_view text) {
 }
 
 // One option's reader: stores `value` in the options, or says what to give.
-using Reader = bool (*)(std::string_view option, const std::string& value, Options& o,
-                        std::string& why);
+using Reader = Status (*)(std::string_view option, const std::string& value, Options& o);
 
-bool ReadData(std::string_view, const std::string& value, Options& o, std::string&) {
+Status ReadData(std::string_view, const std::string& value, Options& o) {
   o.dataDirectory = value;
   o.dataGiven = true;
-  return true;
+  return Status();
 }
 
-bool ReadRecord(std::string_view option, const std::string& value, Options& o, std::string& why) {
+Status ReadRecord(std::string_view option, const std::string& value, Options& o) {
   std::int32_t record = 0;
   if (!ParseRecord(value, record)) {
-    why = "give a record number, e.g. 2";
-    return false;
+    return Status::Failure("give a record number, e.g. 2");
   }
   (option == "--from" ? o.range.from : o.range.to) = record;
-  return true;
+  return Status();
 }
 
-bool ReadDate(std::string_view option, const std::string& value, Options& o, std::string& why) {
+Status ReadDate(std::string_view option, const std::string& value, Options& o) {
   std::int32_t date = 0;
-  if (!ParseIsoDate(value, date)) {
-    why = LooksLikeIsoDate(value) ? "no such date in the calendar" : "give a date as YYYY-MM-DD";
-    return false;
+  if (!formats::ParseIsoDate(value, date)) {
+    return Status::Failure(LooksLikeIsoDate(value) ? "no such date in the calendar" : "give a date as YYYY-MM-DD");
   }
   (option == "--since" ? o.range.since : o.range.until) = date;
-  return true;
+  return Status();
 }
 
-bool ReadAxis(std::string_view option, const std::string& value, Options& o, std::string& why) {
+Status ReadAxis(std::string_view option, const std::string& value, Options& o) {
   const int a = option == "--x" ? 0 : option == "--y" ? 1 : 2;
   std::vector<float>& axis = a == 0 ? o.grid.x : a == 1 ? o.grid.y : o.grid.z;
   o.gridSpec[a] = value;
-  return ParseGridSpec(value, axis, why);
+  Result<std::vector<float>> values = ParseGridSpec(value);
+  if (!values.ok()) return values.status();
+  axis = std::move(values).value();
+  return Status();
 }
 
-bool ReadTop(std::string_view, const std::string& value, Options& o, std::string& why) {
+Status ReadTop(std::string_view, const std::string& value, Options& o) {
   std::uint64_t k = 0;
   if (!ParseCount(value, k) || k < 1 || k > 1000000) {
-    why = "give a count from 1 to 1000000";
-    return false;
+    return Status::Failure("give a count from 1 to 1000000");
   }
   o.top = static_cast<std::size_t>(k);
   o.topGiven = true;
-  return true;
+  return Status();
 }
 
-bool ReadPath(std::string_view option, const std::string& value, Options& o, std::string& why) {
+Status ReadPath(std::string_view option, const std::string& value, Options& o) {
   if (value.empty()) {
-    why = "give a file name";
-    return false;
+    return Status::Failure("give a file name");
   }
   (option == "--csv"       ? o.csvPath
    : option == "--heatmap" ? o.heatmapPath
    : option == "--top-csv" ? o.topCsvPath
                            : o.tradesPath) = value;
-  return true;
+  return Status();
 }
 
-bool ReadAxes(std::string_view, const std::string& value, Options& o, std::string& why) {
+Status ReadAxes(std::string_view, const std::string& value, Options& o) {
   const std::size_t comma = value.find(',');
   const std::string_view text = value;
   const int a = comma == std::string::npos ? -1 : AxisOf(text.substr(0, comma));
   const int b = comma == std::string::npos ? -1 : AxisOf(text.substr(comma + 1));
   if (a < 0 || b < 0 || a == b) {
-    why = "give two different axes of x, y and z, e.g. x,z";
-    return false;
+    return Status::Failure("give two different axes of x, y and z, e.g. x,z");
   }
   o.axisA = a;
   o.axisB = b;
-  return true;
+  return Status();
 }
 
-bool ReadWalkForward(std::string_view, const std::string& value, Options& o, std::string& why) {
+Status ReadWalkForward(std::string_view, const std::string& value, Options& o) {
   std::uint64_t train = 0, test = 0;
   if (!ParsePair(value, ':', train, test) || train < 1 || test < 1 || train > 32767 ||
       test > 32767) {
-    why = "give two day counts TRAIN:TEST, e.g. 250:50";
-    return false;
+    return Status::Failure("give two day counts TRAIN:TEST, e.g. 250:50");
   }
   o.train = static_cast<std::int32_t>(train);
   o.test = static_cast<std::int32_t>(test);
-  return true;
+  return Status();
 }
 
-bool ReadCost(std::string_view, const std::string& value, Options& o, std::string& why) {
-  std::vector<float> values;
-  if (!ParseGridSpec(value, values, why) || values.size() != 1 || !(values[0] >= 0.0f)) {
-    why = "give one number of price points, 0 or more, e.g. 0.02";
-    return false;
+Status ReadCost(std::string_view, const std::string& value, Options& o) {
+  const Result<std::vector<float>> values = ParseGridSpec(value);
+  if (!values.ok() || values.value().size() != 1 || !(values.value()[0] >= 0.0f)) {
+    return Status::Failure("give one number of price points, 0 or more, e.g. 0.02");
   }
-  o.cost = values[0];
-  return true;
+  o.cost = values.value()[0];
+  return Status();
 }
 
-bool ReadRankBy(std::string_view, const std::string& value, Options& o, std::string& why) {
+Status ReadRankBy(std::string_view, const std::string& value, Options& o) {
   if (!ParseRankBy(value, o.ranking.by)) {
-    why = "give total, closed, drawdown or profit-factor";
-    return false;
+    return Status::Failure("give total, closed, drawdown or profit-factor");
   }
-  return true;
+  return Status();
 }
 
-bool ReadMinTrades(std::string_view, const std::string& value, Options& o, std::string& why) {
+Status ReadMinTrades(std::string_view, const std::string& value, Options& o) {
   std::uint64_t n = 0;
   if (!ParseCount(value, n) || n > 65535) {
-    why = "give a count from 0 to 65535";
-    return false;
+    return Status::Failure("give a count from 0 to 65535");
   }
   o.ranking.minTrades = static_cast<std::uint32_t>(n);
-  return true;
+  return Status();
 }
 
-bool ReadThreads(std::string_view, const std::string& value, Options& o, std::string& why) {
+Status ReadThreads(std::string_view, const std::string& value, Options& o) {
   std::uint64_t n = 0;
   if (!ParseCount(value, n) || n < 1 || n > 1024) {
-    why = "give a count from 1 to 1024";
-    return false;
+    return Status::Failure("give a count from 1 to 1024");
   }
   o.threads = static_cast<unsigned>(n);
-  return true;
+  return Status();
 }
 
-bool ReadShard(std::string_view, const std::string& value, Options& o, std::string& why) {
+Status ReadShard(std::string_view, const std::string& value, Options& o) {
   std::uint64_t k = 0, n = 0;
   if (!ParsePair(value, '/', k, n) || n < 1 || k < 1 || k > n || n > 1000000) {
-    why = "give K/N with 1 <= K <= N, e.g. 3/8";
-    return false;
+    return Status::Failure("give K/N with 1 <= K <= N, e.g. 3/8");
   }
   o.shard = k;
   o.shards = n;
   o.shardGiven = true;
-  return true;
+  return Status();
 }
 
 struct ValueOption {
@@ -278,9 +270,9 @@ const ValueOption* ValueOptionOf(std::string_view name) {
   return nullptr;
 }
 
-// Reads every argument into `o`; `seen` gets the options given.
-ParseResult ReadArguments(int argc, char** argv, Options& o, std::set<std::string>& seen,
-                          std::string& error) {
+// Reads every argument into `o`; `seen` gets the options given. Help and
+// the version stop the reading.
+Result<ParseResult> ReadArguments(int argc, char** argv, Options& o, std::set<std::string>& seen) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") return ParseResult::kHelp;
@@ -289,100 +281,93 @@ ParseResult ReadArguments(int argc, char** argv, Options& o, std::set<std::strin
       o.names.emplace_back(arg);
       continue;
     }
+    const std::string name(arg);
     bool* flag = FlagOf(arg, o);
     const ValueOption* option = flag == nullptr ? ValueOptionOf(arg) : nullptr;
     if (flag == nullptr && option == nullptr) {
-      error = "unknown option " + std::string(arg) + " (see --help)";
-      return ParseResult::kUsageError;
+      return Status::Failure("unknown option " + name + " (see --help)");
     }
-    if (!seen.emplace(arg).second) {
-      error = std::string(arg) + " is given twice; give it once";
-      return ParseResult::kUsageError;
-    }
+    if (!seen.emplace(arg).second) return Status::Failure(name + " is given twice; give it once");
     if (flag != nullptr) {
       *flag = true;
       continue;
     }
-    if (i + 1 >= argc) {
-      error = std::string(arg) + " needs a value";
-      return ParseResult::kUsageError;
-    }
+    if (i + 1 >= argc) return Status::Failure(name + " needs a value");
     const std::string value = argv[++i];
-    std::string why;
-    if (!option->read(arg, value, o, why)) {
-      error = std::string(arg) + " " + value + ": " + why;
-      return ParseResult::kUsageError;
+    if (Status read = option->read(arg, value, o); !read.ok()) {
+      return read.Prefixed(name + " " + value + ": ");
     }
   }
   return ParseResult::kRun;
 }
 
 // --merge takes its grid, range and data from the files.
-ParseResult CheckMergeOptions(const Options& o, bool sweepGiven, std::string& error) {
+Status CheckMergeOptions(const Options& o, bool sweepGiven) {
   if (o.names.empty()) {
-    error = "--merge needs the shards' CSV files, e.g. --merge part-*.csv";
-  } else if (sweepGiven || o.all || o.dataGiven) {
-    error = "--merge reads the grid, the range and the data sets from the shards' files; "
-            "give no --x, --y, --z, range, --data or --all";
-  } else if (o.cost != 0.0f || o.percent) {
-    error = "--merge counts each trade as the shards did (their #-line says how); give no --cost or "
-            "--percent";
-  } else if (!o.tradesPath.empty() || o.train != 0 || o.shardGiven || !o.topCsvPath.empty() ||
-             o.count) {
-    error = "--merge writes the table, --csv and --heatmap; --trades, --walk-forward, --shard, "
-            "--top-csv and --count belong to a sweep";
-  } else {
-    return ParseResult::kRun;
+    return Status::Failure("--merge needs the shards' CSV files, e.g. --merge part-*.csv");
   }
-  return ParseResult::kUsageError;
+  if (sweepGiven || o.all || o.dataGiven) {
+    return Status::Failure("--merge reads the grid, the range and the data sets from the shards' files; "
+                           "give no --x, --y, --z, range, --data or --all");
+  }
+  if (o.cost != 0.0f || o.percent) {
+    return Status::Failure("--merge counts each trade as the shards did (their #-line says how); "
+                           "give no --cost or --percent");
+  }
+  if (!o.tradesPath.empty() || o.train != 0 || o.shardGiven || !o.topCsvPath.empty() || o.count) {
+    return Status::Failure("--merge writes the table, --csv and --heatmap; --trades, --walk-forward, "
+                           "--shard, --top-csv and --count belong to a sweep");
+  }
+  return Status();
 }
 
-// The first pair of options that do not go together, or "".
-std::string Conflict(const Options& o, const std::set<std::string>& seen) {
+// The first pair of options that do not go together.
+Status CheckConflicts(const Options& o, const std::set<std::string>& seen) {
   const auto given = [&](const char* name) { return seen.count(name) != 0; };
+  const auto conflict = [](std::string message) { return Status::Failure(std::move(message)); };
   if (o.all == !o.names.empty()) {
-    return o.all ? "give data set names or --all, not both" : "name a data set, or give --all";
+    return conflict(o.all ? "give data set names or --all, not both" : "name a data set, or give --all");
   }
   if (!given("--x") || !given("--y") || !given("--z")) {
-    return std::string("give the parameter grid: ") + (given("--x") ? "" : "--x ") +
-           (given("--y") ? "" : "--y ") + (given("--z") ? "" : "--z ") +
-           "missing (e.g. --x 0:5:0.5 --y 50 --z 0,10)";
+    return conflict(std::string("give the parameter grid: ") + (given("--x") ? "" : "--x ") +
+                    (given("--y") ? "" : "--y ") + (given("--z") ? "" : "--z ") +
+                    "missing (e.g. --x 0:5:0.5 --y 50 --z 0,10)");
   }
   if ((given("--from") && given("--since")) || (given("--to") && given("--until"))) {
-    return "give the range by record numbers or by dates, not both";
+    return conflict("give the range by record numbers or by dates, not both");
   }
-  if (given("--axes") && o.heatmapPath.empty()) return "--axes goes with --heatmap";
-  if (o.anchored && o.train == 0) return "--anchored goes with --walk-forward";
+  if (given("--axes") && o.heatmapPath.empty()) return conflict("--axes goes with --heatmap");
+  if (o.anchored && o.train == 0) return conflict("--anchored goes with --walk-forward");
   if (o.train != 0 && o.shards != 1) {
-    return "--walk-forward runs the whole grid per segment; it takes no --shard";
+    return conflict("--walk-forward runs the whole grid per segment; it takes no --shard");
   }
   if (o.train != 0 && (!o.heatmapPath.empty() || !o.topCsvPath.empty())) {
-    return "--walk-forward draws no heat map and keeps no best rows; run --heatmap or --top-csv "
-           "without it";
+    return conflict("--walk-forward draws no heat map and keeps no best rows; run --heatmap or "
+                    "--top-csv without it");
   }
   if (o.train != 0 && o.topGiven) {
-    return "--walk-forward chooses one combination per segment; it takes no --top";
+    return conflict("--walk-forward chooses one combination per segment; it takes no --top");
   }
-  return "";
+  return Status();
 }
 
-// The size limits of the grid and the heat map, or "".
-std::string SizeFault(const Options& o) {
+// The size limits of the grid and the heat map.
+Status CheckSizes(const Options& o) {
   std::uint64_t size = 0;
   if (!o.grid.CheckedSize(size)) {
-    return "the grid has " + o.grid.SizeText() + " combinations; at most " + kMostCombinationsText +
-           " can run (split it, or use coarser steps)";
+    return Status::Failure("the grid has " + o.grid.SizeText() + " combinations; at most " +
+                           kMostCombinationsText + " can run (split it, or use coarser steps)");
   }
   if (!o.heatmapPath.empty()) {
     const std::vector<float>* axes[] = {&o.grid.x, &o.grid.y, &o.grid.z};
     for (int axis : {o.axisA, o.axisB}) {
       if (axes[axis]->size() > kMostHeatMapValues) {
-        return std::string("the heat map takes at most 720 values an axis; --") + "xyz"[axis] +
-               " gives " + std::to_string(axes[axis]->size());
+        return Status::Failure(std::string("the heat map takes at most 720 values an axis; --") +
+                               "xyz"[axis] + " gives " + std::to_string(axes[axis]->size()));
       }
     }
   }
-  return "";
+  return Status();
 }
 
 }  // namespace
@@ -413,8 +398,8 @@ std::string FigureOptionsText(const Options& o) {
   return text.empty() ? "none" : text;
 }
 
-bool ReadFigureOptions(const std::string& text, Options& o, std::string& error) {
-  if (text == "none") return true;
+Status ReadFigureOptions(const std::string& text, Options& o) {
+  if (text == "none") return Status();
   std::vector<std::string> words = {"zelvora-backtest"};
   for (std::size_t at = 0; at <= text.size();) {
     const std::size_t blank = std::min(text.find(' ', at), text.size());
@@ -425,32 +410,32 @@ bool ReadFigureOptions(const std::string& text, Options& o, std::string& error) 
   for (std::string& w : words) argv.push_back(w.data());
   Options read;
   std::set<std::string> seen;
-  if (ReadArguments(static_cast<int>(argv.size()), argv.data(), read, seen, error) != ParseResult::kRun ||
-      !read.names.empty() ||
-      FigureOptionsText(read) != text) {
-    if (error.empty()) error = "'" + text + "' are no options of a row's figures";
-    return false;
+  const Result<ParseResult> parsed = ReadArguments(static_cast<int>(argv.size()), argv.data(), read, seen);
+  if (!parsed.ok()) return parsed.status();
+  if (parsed.value() != ParseResult::kRun || !read.names.empty() || FigureOptionsText(read) != text) {
+    return Status::Failure("'" + text + "' are no options of a row's figures");
   }
   o.cost = read.cost;
   o.percent = read.percent;
   o.ranking = read.ranking;
-  return true;
+  return Status();
 }
 
-ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+Result<ParseResult> ParseOptions(int argc, char** argv, Options& o) {
   std::set<std::string> seen;
-  const ParseResult read = ReadArguments(argc, argv, o, seen, error);
-  if (read != ParseResult::kRun) return read;
+  Result<ParseResult> read = ReadArguments(argc, argv, o, seen);
+  if (!read.ok() || read.value() != ParseResult::kRun) return read;
   if (o.merge) {
     const bool sweepGiven = seen.count("--x") || seen.count("--y") || seen.count("--z") ||
                             seen.count("--from") || seen.count("--to") || seen.count("--since") ||
                             seen.count("--until");
     o.rankingGiven = seen.count("--rank-by") || seen.count("--min-trades");
-    return CheckMergeOptions(o, sweepGiven, error);
+    if (Status merge = CheckMergeOptions(o, sweepGiven); !merge.ok()) return merge;
+    return ParseResult::kRun;
   }
-  error = Conflict(o, seen);
-  if (error.empty()) error = SizeFault(o);
-  return error.empty() ? ParseResult::kRun : ParseResult::kUsageError;
+  if (Status conflicts = CheckConflicts(o, seen); !conflicts.ok()) return conflicts;
+  if (Status sizes = CheckSizes(o); !sizes.ok()) return sizes;
+  return ParseResult::kRun;
 }
 
 }  // namespace zelvora::backtest

@@ -10,6 +10,7 @@
 #include "backtest/data_range.h"
 #include "backtest/parameter_grid.h"
 #include "backtest/ranking.h"
+#include "platform/status.h"
 
 namespace zelvora::backtest {
 
@@ -47,13 +48,16 @@ std::string WindowText(const Options& options);
 // Every option beyond the grid and the range that changes a row's figures or
 // the ranking; shards of one sweep must agree on them.
 std::string FigureOptionsText(const Options& options);
-// Sets the options a FigureOptionsText gave; false with `error` set when the
-// text is no such list.
-bool ReadFigureOptions(const std::string& text, Options& options, std::string& error);
+// Sets the options a FigureOptionsText gave; fails when the text is no such
+// list.
+Status ReadFigureOptions(const std::string& text, Options& options);
 
-enum class ParseResult { kRun, kHelp, kVersion, kUsageError };
+// What the command line asks for when it reads.
+enum class ParseResult { kRun, kHelp, kVersion };
 
-ParseResult ParseOptions(int argc, char** argv, Options& options, std::string& error);
+// Reads the command line into `options`; fails, saying what to give, on a
+// command line that cannot run (exit status 2).
+Result<ParseResult> ParseOptions(int argc, char** argv, Options& options);
 
 extern const char kUsage[];
 

@@ -23,13 +23,6 @@ class OutputFile {
   void Write(std::string_view bytes) { static_cast<void>(file_.Write(bytes)); }
   // Flushes, syncs and renames; fails when any write failed.
   Status Commit() { return file_.Commit(); }
-  // The heat map's form (backtest/heat_map.cpp), until its picture is
-  // written into a Status too: false with `error` set.
-  bool Commit(std::string& error) {
-    const Status committed = Commit();
-    if (!committed.ok()) error = committed.message();
-    return committed.ok();
-  }
   // Removes the temporary file (idempotent; safe from a signal's aftermath).
   void Discard() { file_.Discard(); }
 

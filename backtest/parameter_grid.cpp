@@ -173,16 +173,6 @@ Result<std::vector<float>> ParseGridSpec(std::string_view spec) {
   return values;
 }
 
-bool ParseGridSpec(std::string_view spec, std::vector<float>& values, std::string& error) {
-  Result<std::vector<float>> parsed = ParseGridSpec(spec);
-  values.clear();
-  if (!parsed.ok()) {
-    error = parsed.message();
-    return false;
-  }
-  values = std::move(parsed).value();
-  return true;
-}
 
 bool Grid::CheckedSize(std::uint64_t& size) const {
   const unsigned __int128 product =

@@ -18,9 +18,6 @@ namespace zelvora::backtest {
 // list or range, a step is 0 or points away from stop, or the range holds
 // more than kMaxAxisValues values.
 Result<std::vector<float>> ParseGridSpec(std::string_view spec);
-// The same for the option readers (backtest/options.cpp), which still report
-// as bool and a reason: false with `error` set.
-bool ParseGridSpec(std::string_view spec, std::vector<float>& values, std::string& error);
 
 constexpr std::uint64_t kMaxAxisValues = 10'000'000;
 

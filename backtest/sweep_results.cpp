@@ -147,8 +147,7 @@ Status SweepResults::WriteFiles() {
     if (Status committed = topCsv_.Commit(); !committed.ok()) return committed;
   }
   if (heatMap_ != nullptr) {
-    std::string error;  // the heat map still reports as bool and a reason
-    if (!heatMap_->WritePng(heatMapFile_, RangeText(sets_.front()), error)) return Status::Failure(error);
+    if (Status drawn = heatMap_->WritePng(heatMapFile_, RangeText(sets_.front())); !drawn.ok()) return drawn;
   }
   if (!csv_.isOpen()) return Status();
   FlushCsv();

@@ -16,17 +16,18 @@ namespace {
 int Run(int argc, char** argv) {
   using namespace zelvora::backtest;
   Options options;
-  std::string error;
-  switch (ParseOptions(argc, argv, options, error)) {
+  const zelvora::Result<ParseResult> parsed = ParseOptions(argc, argv, options);
+  if (!parsed.ok()) {
+    std::fprintf(stderr, "zelvora-backtest: %s\n", parsed.message().c_str());
+    return 2;
+  }
+  switch (parsed.value()) {
     case ParseResult::kHelp:
       std::fputs(kUsage, stdout);
       return 0;
     case ParseResult::kVersion:
       std::printf("zelvora-backtest %s\n", ZELVORA_VERSION);
       return 0;
-    case ParseResult::kUsageError:
-      std::fprintf(stderr, "zelvora-backtest: %s\n", error.c_str());
-      return 2;
     case ParseResult::kRun:
       break;
   }
