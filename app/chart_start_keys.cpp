@@ -13,8 +13,6 @@
 namespace zelvora {
 namespace {
 
-// The widest window the chart takes: start and end at most 300 apart.
-constexpr std::int32_t kMaxWindow = 300;
 // The longest answer a prompt keeps.
 constexpr std::size_t kLongestTyped = 255;
 // At most this many names are offered when a name is not listed.
@@ -63,10 +61,10 @@ bool ChartStartKeys(Files& files, const std::string& dataPath, const ChartReques
   // Data records are 2..available+1; the prompts take no number past 32767.
   const std::int32_t first = 2, last = std::min<std::int32_t>(found.available + 1, 32767);
   if (request.from < first || request.to > last || request.from >= request.to ||
-      request.to - request.from > kMaxWindow) {
+      request.to - request.from > formats::kWidestWindow) {
     error = request.name + " holds records " + std::to_string(first) + " to " + std::to_string(last) +
             "; a chart takes FROM and TO among them, FROM below TO and at most " +
-            std::to_string(kMaxWindow) + " apart (asked for " + std::to_string(request.from) + " to " +
+            std::to_string(formats::kWidestWindow) + " apart (asked for " + std::to_string(request.from) + " to " +
             std::to_string(request.to) + ")";
     return false;
   }

@@ -2,6 +2,7 @@
 #include "backtest/chart_command.h"
 
 #include "backtest/csv_output.h"
+#include "formats/data_set_format.h"
 
 namespace zelvora::backtest {
 
@@ -18,22 +19,18 @@ std::string ShellWord(const std::string& word) {
   return quoted + "'";
 }
 
-// The chart's window: the end record at most this many records after the
-// start (301 records in all), as the data-set screen takes them.
-constexpr std::int32_t kWidestChartSpan = 300;
-
 std::string ChartCommand(const std::string& dataDirectory, const std::string& name,
                          std::int32_t from, std::int32_t to, float x, float y, float z) {
   // A run longer than the chart's window opens on its last 301 records; the
   // shell comment says so, and a pasted line still runs.
   std::string note;
-  if (to - from > kWidestChartSpan) {
+  if (to - from > formats::kWidestWindow) {
     note = "  # the chart holds 301 records: the last 301 of ";
     note += std::to_string(from);
     note += "-";
     note += std::to_string(to);
     note += ", replayed from the first of them";
-    from = to - kWidestChartSpan;
+    from = to - formats::kWidestWindow;
   }
   std::string command = "zelvora";
   if (!dataDirectory.empty()) command += " --data " + ShellWord(dataDirectory);

@@ -12,7 +12,6 @@
 namespace zelvora {
 namespace {
 
-constexpr int kMaxWindow = 300;
 
 // Opens the directory file and reads its count; a count below 1 counts as a
 // failed open, so the user can point the data path elsewhere.
@@ -99,7 +98,7 @@ std::int16_t ChooseDataSet(Program& program, const std::vector<std::string>& nam
 void ChooseWindow(Program& program, std::int16_t available) {
   Console& console = program.console;
   std::int16_t start = 100, end = 10;
-  while (!(start < end && end - start <= kMaxWindow)) {
+  while (!(start < end && end - start <= formats::kWidestWindow)) {
     console.Locate(3, 12);
     console.PrintNumber(available);
     console.Print(" records available (max = 300)  ");

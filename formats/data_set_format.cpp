@@ -103,7 +103,7 @@ std::int16_t GetCount(std::string_view record) {
 
 std::string EncodeRecordFile(const std::vector<DayFields>& days, int fields) {
   ZELVORA_ASSERT(!days.empty() && days.size() <= static_cast<std::size_t>(kMostRecords));
-  ZELVORA_ASSERT(fields == 4 || fields == 5 || fields == 7);
+  ZELVORA_ASSERT(IsWrittenLayout(static_cast<float>(fields)));
   const std::size_t length = 4 * static_cast<std::size_t>(fields);
   std::string bytes((days.size() + 1) * length, '\0');
   StoreLe16(bytes, 0, static_cast<std::uint16_t>(days.size()));

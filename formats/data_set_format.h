@@ -68,6 +68,15 @@ struct FieldLayout {
 };
 FieldLayout LayoutOf(float fields);
 
+// The layouts zelvora-import writes (EncodeRecordFile): F of 4, 5 or 7.
+inline bool IsWrittenLayout(float fields) { return fields == 4.0f || fields == 5.0f || fields == 7.0f; }
+
+// A chart's window of records: its end at most this many records after its
+// start (301 records). The data-set screen asks for it, and the tools that
+// name a chart's records (zelvora --chart, the backtest's chart command)
+// keep to it.
+constexpr std::int32_t kWidestWindow = 300;
+
 // A record holds a close only when F is at least 4, an open only when F is 7.
 inline bool HoldsClose(float fields) { return fields >= 4.0f; }
 inline bool HoldsOpen(float fields) { return LayoutOf(fields).open != 0; }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "formats/data_set.h"
+#include "formats/data_set_format.h"
 #include "formats/stored_dates.h"
 #include "import/command_messages.h"
 #include "import/check_stored_form.h"
@@ -247,7 +248,7 @@ int UpdateLocked(const ImportOptions& options, PriceInput& in, const std::string
   Update update;
   update.set = &got.set;
   update.fields = static_cast<int>(got.set.fieldsPerRecord);
-  if (got.set.fieldsPerRecord != 4 && got.set.fieldsPerRecord != 5 && got.set.fieldsPerRecord != 7) {
+  if (!formats::IsWrittenLayout(got.set.fieldsPerRecord)) {
     return Failed(name + " has " + Real(got.set.fieldsPerRecord) +
                   " fields per record, which zelvora-import does not write; import the whole file again");
   }

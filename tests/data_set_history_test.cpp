@@ -276,7 +276,8 @@ TEST_F(DataSetHistory, UpdateAppendsOnlyWhatTheStoredRecordsAgreeWith) {
     ASSERT_EQ(dates.status, 0) << dates.err;
     EXPECT_EQ(Lines(dates.out).size(), static_cast<std::size_t>(c.records));
   }
-  // The grown set is the set a whole import of the newer file makes.
+  // After --update the record file holds, byte for byte, what importing the
+  // newer file whole writes.
   fs::remove_all(scenario.dataDir());
   scenario.WriteFile("set.csv", base);
   scenario.WriteFile("update.csv", overlapping);
